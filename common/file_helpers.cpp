@@ -1,0 +1,99 @@
+#include "common/file_helpers.h"
+
+#include "common/logger.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+constexpr long kContentMax = 0x1FFFF;
+constexpr int kReadCalls = 10;
+
+bool writeAll(int fd, const char *data, size_t size)
+{
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+} // namespace
+
+int loadContent(const char *name, FILE *fp, char **buffer)
+{
+    if (!fp || !buffer)
+        return -1;
+    long size = -1;
+    if (fseek(fp, 0, SEEK_END) == 0)
+        size = ftell(fp);
+    rewind(fp);
+    if (size < 1 || size > kContentMax) {
+        oprintf("%s invalid size %d\n", name, static_cast<int>(size));
+        return -1;
+    }
+    char *data = static_cast<char *>(malloc(size + 1));
+    if (!data)
+        return -1;
+    *buffer = data;
+    size_t got = 0;
+    for (int calls = 0; calls < kReadCalls && got < static_cast<size_t>(size); ++calls) {
+        size_t n = fread(data + got, 1, size - got, fp);
+        got += n;
+        if (n == 0 && (feof(fp) || ferror(fp)))
+            break;
+    }
+    if (got != static_cast<size_t>(size)) {
+        oprintf("read %s (%d vs %d)error : %d:%s\n", name, static_cast<int>(got), static_cast<int>(size), errno,
+                strerror(errno));
+        return -1;
+    }
+    data[size] = '\0';
+    return 0;
+}
+
+int write2File(const char *path, const char *text)
+{
+    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return -1;
+    bool ok = writeAll(fd, text, strlen(text));
+    if (close(fd) != 0)
+        ok = false;
+    return ok ? 0 : -1;
+}
+
+int writeFileAtomic(const char *path, const void *data, size_t size, bool doSync)
+{
+    std::string tmp = std::string(path) + ".XXXXXX";
+    int fd = mkostemp(&tmp[0], O_CLOEXEC);
+    if (fd < 0) {
+        oprintf("open %s fail\n", tmp.c_str());
+        return -1;
+    }
+    bool ok = writeAll(fd, static_cast<const char *>(data), size);
+    if (ok && doSync)
+        ok = fsync(fd) == 0;
+    if (close(fd) != 0)
+        ok = false;
+    // mkostemp makes the file private; the files we replace are shared.
+    if (ok)
+        ok = chmod(tmp.c_str(), 0644) == 0;
+    if (!ok || rename(tmp.c_str(), path) != 0) {
+        unlink(tmp.c_str());
+        return -1;
+    }
+    if (doSync)
+        sync();
+    return 0;
+}

@@ -1,0 +1,19 @@
+#pragma once
+#include <cstddef>
+#include <cstdio>
+
+// Reads the whole of an opened file (1 to 131071 bytes) into a new
+// NUL-terminated buffer stored in *buffer. 0 on success, -1 on failure. The
+// caller frees *buffer with free(), also after a failure when it was stored.
+int loadContent(const char *name, FILE *fp, char **buffer);
+
+// Creates or truncates the file and writes the text without its terminator.
+// Used for sysfs attributes and small flag files. 0 on success, -1 when the
+// file cannot be opened or the write or close fails.
+int write2File(const char *path, const char *text);
+
+// Replaces the file at path with the data so that a reader sees either the old
+// or the new content whole: a temporary file in the same folder is written and
+// renamed over it; with doSync the file systems are flushed afterwards.
+// 0 on success, -1 on failure (the old file is left as it was).
+int writeFileAtomic(const char *path, const void *data, size_t size, bool doSync);
