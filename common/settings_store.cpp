@@ -239,7 +239,7 @@ cJSON *readJsonFile(const char *path, const char *name)
     char *text = nullptr;
     cJSON *root = nullptr;
     if (loadContent(name, fp, &text) == 0)
-        root = cJSON_Parse(text);
+        root = cJSON_ParseWithOpts(text, nullptr, 1); // trailing bytes mean a damaged file
     free(text);
     fclose(fp);
     return root;
@@ -256,7 +256,8 @@ bool isMemberOrVariant(const char *member, const char *name)
 void loadSystemState(ShmInfo *shm, char **themePath)
 {
     cJSON *root = readJsonFile(SYSTEM_SETTINGS_FILE, SYSTEM_SETTINGS_FILE);
-    if (!root) {
+    if (!cJSON_IsObject(root)) {
+        cJSON_Delete(root);
         applyDefaults(shm);
         return;
     }
@@ -338,7 +339,8 @@ int saveSystemStateKey(const char *name, int value)
         root = readJsonFile(SYSTEM_SETTINGS_FILE, SYSTEM_SETTINGS_FILE);
     else
         root = cJSON_CreateObject();
-    if (!root) {
+    if (!cJSON_IsObject(root)) {
+        cJSON_Delete(root);
         oprintf("parse json %s fail while save %s\n", SYSTEM_SETTINGS_FILE, name);
         return -1;
     }
