@@ -283,8 +283,8 @@ void detectBtAlsaControl()
     const char phrase[] = "Simple mixer control ";
     char line[512];
     while (fgets(line, sizeof line, out)) {
-        line[strcspn(line, "\r\n")] = '\0';
         oprintf("check bt device %s", line);
+        line[strcspn(line, "\r\n")] = '\0';
         const char *at = strstr(line, phrase);
         if (!at)
             continue;
