@@ -1,0 +1,20 @@
+#pragma once
+// The play thread: one outside player run per song, one song after the
+// other, with the tag reader and cover extractor run before each song.
+#include <atomic>
+#include <mutex>
+#include <string>
+
+// The volume 0..100 the next player starts with.
+extern std::atomic<int> gMusicVolume;
+
+// With sPlayLock held (through lock): ends the song in progress, makes path
+// the one pending song and starts the play thread when none runs. Waits,
+// with the lock released, for a stopping play thread to finish first.
+void play_file_locked(std::unique_lock<std::mutex> &lock, const std::string &path);
+
+// Ends the player and lets the play thread finish.
+void playback_stop();
+
+// True while a player we started is running.
+bool playback_player_running();

@@ -1,0 +1,262 @@
+#include "song_list.h"
+
+#include "music_paths.h"
+
+#include "common/file_helpers.h"
+#include "common/logger.h"
+
+#include <algorithm>
+#include <cjson/cJSON.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <mutex>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+struct SongList {
+    std::mutex lock;
+    std::vector<MusicItem> items;
+    const char *file; // null for the folder list
+};
+
+SongList sDirFileList{{}, {}, nullptr};
+SongList sRecentFileList{{}, {}, SONG_LIST_RECENT_FILE};
+SongList sFavoriteFileList{{}, {}, SONG_LIST_FAVORITE_FILE};
+SongList sPlayList{{}, {}, SONG_LIST_PLAYLIST_FILE};
+
+constexpr size_t kPrefixLength = sizeof(SDCARD_PREFIX) - 1;
+
+SongList *listOf(int type)
+{
+    switch (type) {
+    case LIST_DIR:
+        return &sDirFileList;
+    case LIST_RECENT:
+        return &sRecentFileList;
+    case LIST_FAVORITE:
+        return &sFavoriteFileList;
+    case LIST_PLAYLIST:
+        return &sPlayList;
+    default:
+        return nullptr;
+    }
+}
+
+// Called with the list's lock held. Other programs may read the file at any
+// moment, so it is replaced whole.
+void saveLocked(SongList &list)
+{
+    if (!list.file)
+        return;
+    std::string text = song_list_to_text(list.items);
+    if (writeFileAtomic(list.file, text.data(), text.size(), false) != 0) {
+        oprintf("save %s failed\n", list.file);
+        return;
+    }
+    printf("save %s\n", list.file);
+    fflush(stdout);
+}
+
+void loadList(SongList &list)
+{
+    FILE *fp = fopen(list.file, "re");
+    if (!fp)
+        return;
+    char *text = nullptr;
+    int rc = loadContent(list.file, fp, &text);
+    fclose(fp);
+    if (rc == 0) {
+        std::lock_guard<std::mutex> guard(list.lock);
+        list.items = song_list_from_text(text);
+    }
+    free(text);
+}
+
+bool isSongFile(const char *name)
+{
+    static const char *const kExtensions[] = {".mp3", ".wav", ".flac", ".ape", ".dsf"};
+    const char *dot = strrchr(name, '.');
+    if (!dot)
+        return false;
+    for (const char *ext : kExtensions)
+        if (strcasecmp(dot, ext) == 0)
+            return true;
+    return false;
+}
+} // namespace
+
+std::string song_list_to_text(const std::vector<MusicItem> &items)
+{
+    cJSON *array = cJSON_CreateArray();
+    for (const MusicItem &item : items) {
+        cJSON *song = cJSON_CreateObject();
+        std::string path = item.path;
+        if (path.compare(0, kPrefixLength, SDCARD_PREFIX) == 0)
+            path.erase(0, kPrefixLength);
+        cJSON_AddStringToObject(song, "name", item.name.c_str());
+        cJSON_AddStringToObject(song, "path", path.c_str());
+        cJSON_AddNumberToObject(song, "offset", item.offset);
+        cJSON_AddNumberToObject(song, "length", item.length);
+        cJSON_AddItemToArray(array, song);
+    }
+    char *printed = cJSON_Print(array);
+    std::string text = printed ? printed : "[]";
+    cJSON_free(printed);
+    cJSON_Delete(array);
+    return text;
+}
+
+std::vector<MusicItem> song_list_from_text(const char *text)
+{
+    std::vector<MusicItem> items;
+    cJSON *array = cJSON_Parse(text);
+    if (!cJSON_IsArray(array)) {
+        cJSON_Delete(array);
+        return items;
+    }
+    cJSON *song;
+    cJSON_ArrayForEach(song, array)
+    {
+        cJSON *name = cJSON_GetObjectItem(song, "name");
+        cJSON *path = cJSON_GetObjectItem(song, "path");
+        if (!cJSON_IsString(name) || !cJSON_IsString(path))
+            continue;
+        MusicItem item;
+        item.name = name->valuestring;
+        item.path = path->valuestring;
+        if (item.path.empty() || item.path[0] != '/')
+            item.path.insert(0, SDCARD_PREFIX);
+        cJSON *offset = cJSON_GetObjectItem(song, "offset");
+        cJSON *length = cJSON_GetObjectItem(song, "length");
+        item.offset = cJSON_IsNumber(offset) ? offset->valueint : 0;
+        item.length = cJSON_IsNumber(length) ? length->valueint : 0;
+        items.push_back(std::move(item));
+    }
+    cJSON_Delete(array);
+    return items;
+}
+
+void song_list_load_all()
+{
+    loadList(sFavoriteFileList);
+    loadList(sRecentFileList);
+    loadList(sPlayList);
+}
+
+std::vector<MusicItem> song_list_copy(int type)
+{
+    SongList *list = listOf(type);
+    if (!list)
+        return {};
+    std::lock_guard<std::mutex> guard(list->lock);
+    return list->items;
+}
+
+int song_list_find(int type, const std::string &path, MusicItem *item)
+{
+    SongList *list = listOf(type);
+    if (!list)
+        return -1;
+    std::lock_guard<std::mutex> guard(list->lock);
+    for (const MusicItem &song : list->items) {
+        if (song.path == path) {
+            *item = song;
+            return 0;
+        }
+    }
+    return -1;
+}
+
+int song_list_read_dir(const char *folder)
+{
+    std::lock_guard<std::mutex> guard(sDirFileList.lock);
+    sDirFileList.items.clear();
+    DIR *dir = opendir(folder);
+    if (!dir)
+        return -1;
+    std::string base = folder;
+    if (base.empty() || base.back() != '/')
+        base += '/';
+    std::vector<MusicItem> songs;
+    while (struct dirent *entry = readdir(dir)) {
+        if (!isSongFile(entry->d_name))
+            continue;
+        std::string path = base + entry->d_name;
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        oprintf("%s\n", path.c_str());
+        MusicItem item;
+        item.name = entry->d_name;
+        item.path = std::move(path);
+        item.offset = 0;
+        item.length = static_cast<int>(static_cast<uint32_t>(st.st_size));
+        songs.push_back(std::move(item));
+    }
+    closedir(dir);
+    // Byte order, the way the list has always been sorted; sorting once keeps
+    // a large folder from costing a scan per song.
+    std::sort(songs.begin(), songs.end(),
+              [](const MusicItem &a, const MusicItem &b) { return strcmp(a.name.c_str(), b.name.c_str()) < 0; });
+    sDirFileList.items = std::move(songs);
+    return static_cast<int>(sDirFileList.items.size());
+}
+
+int song_list_add(int type, const MusicItem &item)
+{
+    SongList *list = listOf(type);
+    if (!list)
+        return 0;
+    std::lock_guard<std::mutex> guard(list->lock);
+    for (const MusicItem &song : list->items)
+        if (song.path == item.path)
+            return 0;
+    list->items.insert(list->items.begin(), item);
+    saveLocked(*list);
+    return 1;
+}
+
+void add_to_recent_list(const MusicItem &item)
+{
+    std::lock_guard<std::mutex> guard(sRecentFileList.lock);
+    std::vector<MusicItem> &items = sRecentFileList.items;
+    for (auto it = items.begin(); it != items.end(); ++it) {
+        if (it->path == item.path) {
+            items.erase(it);
+            break;
+        }
+    }
+    items.insert(items.begin(), item);
+    saveLocked(sRecentFileList);
+}
+
+int song_list_remove(int type, const std::string &path)
+{
+    SongList *list = listOf(type);
+    if (!list)
+        return -1;
+    std::lock_guard<std::mutex> guard(list->lock);
+    for (auto it = list->items.begin(); it != list->items.end(); ++it) {
+        if (it->path == path) {
+            list->items.erase(it);
+            saveLocked(*list);
+            return 0;
+        }
+    }
+    return -1;
+}
+
+void song_list_clear(int type)
+{
+    SongList *list = listOf(type);
+    if (!list)
+        return;
+    std::lock_guard<std::mutex> guard(list->lock);
+    list->items.clear();
+    if (list->file)
+        unlink(list->file);
+}

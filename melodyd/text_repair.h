@@ -1,0 +1,16 @@
+#pragma once
+// Repairs song tags that were stored in a legacy Chinese encoding, read as
+// Latin-1 and encoded again as UTF-8.
+#include <string>
+
+// True when the bytes form UTF-8 sequences of one to four bytes; an empty
+// text is valid. When count is given it receives the number of lead bytes
+// 0xC2 and 0xC3 (what Latin-1 bytes turn into) seen.
+bool is_valid_utf8(const std::string &text, int *count);
+
+// Undoes the double encoding: UTF-8 to Latin-1, then the bytes read as GBK
+// back to UTF-8. 0 with out set on success, -1 when either step fails.
+int fix_double_encoding(const std::string &text, std::string *out);
+
+// The text without its leading white space (" \t\n\r\f\v").
+std::string ltrim(const std::string &text);
