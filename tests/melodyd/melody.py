@@ -234,6 +234,8 @@ def install_player():
     install_fake_at(PLAYER)
     set_fake_handler("mplayer", 'exec python3 "%s/fake_player.py" "$@"\n' % HERE)
     write(PLAYER_EVENTS, "")
+    if os.path.exists(STATUS):
+        os.unlink(STATUS)
 
 
 def player_events(kind=None):
