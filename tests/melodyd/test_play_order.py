@@ -55,7 +55,10 @@ class PlayOrderTest(unittest.TestCase):
                     self.assertEqual(sorted(order), self.songs)
                     if mode == 0:
                         self.assertEqual(order, self.songs)
-                    tell({"cmd": play, "path": order[-1]})
+                    # Playing from the folder shuffles anew, so walk to the end.
+                    for _ in range(len(order) - 1 - order.index(current_path())):
+                        tell({"cmd": "next"})
+                    self.assertEqual(current_path(), order[-1])
                     starts = len(player_starts())
                     tell({"cmd": "next"})
                     self.assertEqual(current_path(), order[0])
