@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -250,6 +251,21 @@ int getBatteryCapacity()
 {
     char text[16];
     return readAttr(kBatteryCapacity, text, sizeof text) ? atoi(text) : 0;
+}
+
+int readBatteryCapacity()
+{
+    char text[16];
+    if (!readAttr(kBatteryCapacity, text, sizeof text))
+        return -1;
+    char *end = nullptr;
+    errno = 0;
+    long value = strtol(text, &end, 10);
+    if (end == text || errno != 0 || value < 0 || value > 100)
+        return -1;
+    while (*end == ' ' || *end == '\n' || *end == '\r' || *end == '\t')
+        ++end;
+    return *end == '\0' ? static_cast<int>(value) : -1;
 }
 
 int volumeToCard0Value(int volume)

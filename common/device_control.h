@@ -38,6 +38,9 @@ int readGpio243Value();
 bool isBatteryCharging();
 bool isUsbOnline();
 int getBatteryCapacity();
+// The capacity in percent, or -1 when the attribute is missing or holds no
+// number from 0 to 100 (getBatteryCapacity reads those as 0).
+int readBatteryCapacity();
 
 // Volume 0..20 on sound card 0, card 1 while /dev/dsp1 is readable, and the
 // Bluetooth audio control while one is connected. Always 0.

@@ -1,0 +1,21 @@
+#pragma once
+// The quick-menu key combination: the held state and recent press times of
+// eleven gamepad keys, armed once every key of the chosen combination is held
+// and asking the overlay to show when all keys are up again. The key table
+// and the armed flag belong to the main thread.
+
+#define HOTKEY_FILE "/tmp/orvani_osd/hotkeyshow"
+#define KEY_PRESSED_COUNT_FILE "/tmp/orvani_osd/keypressedcount"
+#define SHOW_OSD_FILE "/tmp/show_osdd"
+
+// Re-reads the combination file; called by the sleep thread once a second.
+void load_hotkey_combo();
+// Every key event (1 press, 2 auto-repeat, 0 release) and the trigger states.
+void track_key_state(int code, int value);
+// Publishes the held-key count in its file when it changed.
+void update_key_pressed_count(int count);
+void request_osd_show();
+// The code of a key of the table by its exact name, 0 for any other name.
+int key_code_by_name(const char *name);
+// Forgets every held key and disarms, for when key releases may have been lost.
+void combo_clear_held();

@@ -1,0 +1,190 @@
+"""Drives the real keywatchd inside the sandbox: input devices are FIFOs
+under /dev/input that carry 24-byte input events, its log is taken from a
+/dev/log socket of the test's own, and the outside scripts it runs are
+recording stand-ins."""
+import json
+import os
+import socket
+import struct
+import threading
+import time
+
+from orvani_sandbox import (Daemon, disp_requests, fake_calls, install_fake_at, mixer_values, program, read,
+                            require_sandbox, slots, set_slot, wait_for, write)
+
+EV_SYN, EV_KEY, EV_ABS = 0, 1, 3
+SYN_REPORT, SYN_DROPPED = 0, 3
+KEY = {"VOLDOWN": 114, "VOLUP": 115, "POWER": 116, "A": 305, "B": 304, "X": 308, "Y": 307,
+       "L": 310, "R": 311, "L2": 312, "R2": 313, "SELECT": 314, "START": 315, "MENU": 316}
+
+SCRIPTS = ["/usr/orvani/osd/show_volume_msg.sh", "/usr/orvani/osd/show_backlight_msg.sh",
+           "/usr/orvani/osd/show_charger_on_msg.sh", "/usr/orvani/osd/show_charger_off_msg.sh",
+           "/usr/orvani/osd/show_battery_low_msg.sh", "/usr/orvani/bin/low_battery_led.sh",
+           "/usr/orvani/bin/kill_apps.sh", "/usr/orvani/bin/orvani_btmanager",
+           "/etc/init.d/hciattach", "/etc/bluetooth/bluetoothd",
+           "/usr/bin/hciconfig", "/usr/bin/bluealsa", "/usr/bin/bluetoothctl"]
+
+
+def event(type_, code, value):
+    return struct.pack("<qqHHi", 0, 0, type_, code, value)
+
+
+class SystemLog:
+    """Collects what the daemon sends to the system log."""
+
+    def __init__(self, path="/dev/log"):
+        if os.path.exists(path):
+            os.unlink(path)
+        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+        self.sock.bind(path)
+        self.messages = []
+        self.lock = threading.Lock()
+        threading.Thread(target=self._collect, daemon=True).start()
+
+    def _collect(self):
+        while True:
+            data = self.sock.recv(8192).decode(errors="replace")
+            text = data.split("]: ", 1)[-1]
+            with self.lock:
+                self.messages.append(text.rstrip("\n"))
+
+    def lines(self, part=""):
+        with self.lock:
+            return [m for m in self.messages if part in m]
+
+    def wait(self, part, count=1, timeout=5.0):
+        return wait_for(lambda: len(self.lines(part)) >= count, timeout)
+
+
+class InputDevice:
+    """A FIFO under /dev/input, held open so writes never block."""
+
+    def __init__(self, name):
+        self.path = "/dev/input/" + name
+        if not os.path.exists(self.path):
+            os.mkfifo(self.path)
+        self.fd = os.open(self.path, os.O_RDWR)
+
+    def send(self, *events):
+        os.write(self.fd, b"".join(event(*e) for e in events))
+
+    def key(self, name, value):
+        code = KEY[name] if isinstance(name, str) else name
+        self.send((EV_KEY, code, value), (EV_SYN, SYN_REPORT, 0))
+
+    def tap(self, name, hold=0.02):
+        self.key(name, 1)
+        time.sleep(hold)
+        self.key(name, 0)
+
+    def axis(self, code, value):
+        self.send((EV_ABS, code, value), (EV_SYN, SYN_REPORT, 0))
+
+    def close(self):
+        os.close(self.fd)
+
+
+_log = None
+
+
+def system_log():
+    global _log
+    if _log is None:
+        _log = SystemLog()
+    return _log
+
+
+def calls(prog):
+    return fake_calls(prog)
+
+
+def wait_calls(prog, count=1, timeout=5.0):
+    return wait_for(lambda: len(fake_calls(prog)) >= count, timeout)
+
+
+class Keywatchd:
+    """The daemon with its devices; settings go to system.json before it starts."""
+
+    def __init__(self, devices=("event0",), settings=None, divisor=None, args=(), wait_devices=True):
+        require_sandbox()
+        self.log = system_log()
+        for path in SCRIPTS:
+            if not os.path.lexists(path):
+                install_fake_at(path)
+        base = {"vol": 10, "brightness": 5, "dimtime": 300}
+        base.update(settings or {})
+        write("/mnt/UDISK/system.json", json.dumps(base))
+        self.devices = [InputDevice(name) for name in devices]
+        env = dict(os.environ)
+        if divisor:
+            env["KEYWATCHD_TEST_TIME_DIVISOR"] = str(divisor)
+        self.start_mark = len(self.log.lines())
+        self.daemon = Daemon([program("keywatchd")] + list(args), env=env)
+        if wait_devices and not args:
+            for d in self.devices:
+                assert self.log.wait("add device %d: %s" % (self.devices.index(d) + 1, d.path)), self.output()
+            # The threads are up once the settings are in the slots.
+            assert wait_for(lambda: slots()[1] == base["brightness"] and slots()[13] == base["dimtime"])
+            time.sleep(0.05)
+
+    @property
+    def dev(self):
+        return self.devices[0]
+
+    def output(self):
+        return self.daemon.output() + "\n--- log\n" + "\n".join(self.log.lines()[self.start_mark:])
+
+    def alive(self):
+        return self.daemon.proc.poll() is None
+
+    def logged(self, part):
+        return [m for m in self.log.lines()[self.start_mark:] if part in m]
+
+    def wait_logged(self, part, count=1, timeout=5.0):
+        return wait_for(lambda: len(self.logged(part)) >= count, timeout)
+
+    def stop(self):
+        self.daemon.stop()
+        for d in self.devices:
+            d.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+
+def settings_file():
+    return json.loads(read("/mnt/UDISK/system.json"))
+
+
+def named_process(name, seconds=60):
+    """A process the daemon's lookup finds under this name."""
+    import subprocess
+    return subprocess.Popen([name, str(seconds)], executable="/bin/sleep")
+
+
+def reset_between_tests():
+    """Each test of a script starts from the same files."""
+    import shutil
+    for path in ["/tmp/orvani_osd", "/tmp/orvani_inputd"]:
+        shutil.rmtree(path, ignore_errors=True)
+    for name in os.listdir("/tmp"):
+        full = os.path.join("/tmp", name)
+        if os.path.isfile(full) or os.path.islink(full):
+            os.unlink(full)
+    for name in os.listdir("/dev/input"):
+        os.unlink(os.path.join("/dev/input", name))
+    write("/fakes/calls.jsonl", "")
+    for sub in ("stdout", "rc", "handlers"):
+        for name in os.listdir("/fakes/" + sub):
+            os.unlink(os.path.join("/fakes", sub, name))
+    os.makedirs("/tmp/orvani_osd", exist_ok=True)
+    if os.path.exists("/dev/shm/varcell_slots"):
+        os.unlink("/dev/shm/varcell_slots")
+
+
+def disp_requests_since(mark):
+    from orvani_sandbox import disp_requests
+    return disp_requests()[mark:]

@@ -1,0 +1,181 @@
+"""keywatchd: volume keys, their auto-repeat and save, START+L/R backlight
+keys, and what counts as activity."""
+import os
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from kw_support import (EV_ABS, Keywatchd, calls, disp_requests_since, mixer_values, read, reset_between_tests,
+                        set_slot, settings_file, slots, wait_calls, wait_for, write)
+
+
+class VolumeKeys(unittest.TestCase):
+    def setUp(self):
+        reset_between_tests()
+
+    def test_steps_and_limits(self):
+        # start volume, key, volume after, script argument, file rewritten
+        cases = [
+            (10, "VOLUP", 11, "11", True),
+            (10, "VOLDOWN", 9, "9", True),
+            (1, "VOLDOWN", 0, "0", True),
+            (20, "VOLUP", 20, "20", False),
+            (0, "VOLDOWN", 0, "0", False),
+        ]
+        for start, key, after, shown, saved in cases:
+            with self.subTest(start=start, key=key):
+                reset_between_tests()
+                with Keywatchd(settings={"vol": start, "mute": 0}) as kw:
+                    before = read("/mnt/UDISK/system.json")
+                    kw.dev.tap(key)
+                    self.assertTrue(wait_calls("show_volume_msg.sh"), kw.output())
+                    time.sleep(0.2)
+                    self.assertEqual(calls("show_volume_msg.sh"), [[shown]])
+                    self.assertEqual(slots()[0], after)
+                    self.assertEqual(slots()[4], 1 if saved else 0)
+                    if saved:
+                        stored = settings_file()
+                        self.assertEqual(stored["vol"], after)
+                        # Only the one member moves (to the end); the rest stays.
+                        self.assertEqual(list(stored)[-1], "vol")
+                        self.assertEqual(stored["mute"], 0)
+                        self.assertEqual(mixer_values(0, 3), [(20 - after) * 48 // 20 if after else 63] * 2)
+                    else:
+                        self.assertEqual(read("/mnt/UDISK/system.json"), before)
+
+    def test_unreadable_settings_file_falls_back_to_full_save(self):
+        with Keywatchd() as kw:
+            write("/mnt/UDISK/system.json", "{ not json")
+            kw.dev.tap("VOLUP")
+            self.assertTrue(wait_for(lambda: "brightness" in read("/mnt/UDISK/system.json") and
+                                     settings_file().get("vol") == 11), kw.output())
+            self.assertIn("dimtime", settings_file())
+
+    def test_held_key_repeats_after_half_a_second_and_stops_on_release(self):
+        with Keywatchd(settings={"vol": 5}) as kw:
+            kw.dev.key("VOLUP", 1)
+            time.sleep(0.4)
+            self.assertEqual(slots()[0], 6)
+            time.sleep(0.55)
+            kw.dev.key("VOLUP", 0)
+            time.sleep(0.1)
+            reached = slots()[0]
+            self.assertGreaterEqual(reached, 8, kw.output())
+            self.assertLessEqual(reached, 11)
+            time.sleep(0.4)
+            self.assertEqual(slots()[0], reached)
+            self.assertEqual(settings_file()["vol"], reached)
+            self.assertTrue(kw.logged("repeat volume up"))
+            self.assertEqual(len(kw.logged("save volume")), 1)
+
+    def test_volume_down_held_wins_over_volume_up(self):
+        with Keywatchd(settings={"vol": 10}) as kw:
+            kw.dev.key("VOLDOWN", 1)
+            kw.dev.key("VOLUP", 1)
+            time.sleep(0.9)
+            kw.dev.key("VOLDOWN", 0)
+            kw.dev.key("VOLUP", 0)
+            time.sleep(0.1)
+            # One step each for the presses, then only downward repeats.
+            self.assertLess(slots()[0], 10)
+            self.assertFalse(kw.logged("repeat volume up"))
+
+    def test_key_test_mode_ignores_volume_keys(self):
+        with Keywatchd(settings={"vol": 10}) as kw:
+            write("/tmp/keytestmode", "")
+            kw.dev.tap("VOLUP")
+            time.sleep(0.3)
+            self.assertEqual(slots()[0], 10)
+            self.assertEqual(calls("show_volume_msg.sh"), [])
+
+    def test_panel_off_ignores_volume_keys_unless_stay_alive(self):
+        with Keywatchd(settings={"vol": 10}) as kw:
+            kw.dev.tap("POWER")
+            self.assertTrue(wait_for(lambda: os.path.exists("/tmp/system_suspend"), 3), kw.output())
+            kw.dev.tap("VOLUP")
+            time.sleep(0.3)
+            self.assertEqual(slots()[0], 10)
+            write("/tmp/stay_alive", "")
+            kw.dev.tap("VOLUP")
+            self.assertTrue(wait_for(lambda: slots()[0] == 11), kw.output())
+
+    def test_release_while_panel_off_still_ends_the_repeat(self):
+        with Keywatchd(settings={"vol": 10}) as kw:
+            kw.dev.key("VOLDOWN", 1)
+            kw.dev.tap("POWER")
+            self.assertTrue(wait_for(lambda: os.path.exists("/tmp/system_suspend"), 3), kw.output())
+            kw.dev.key("VOLDOWN", 0)
+            level = slots()[0]
+            time.sleep(0.8)
+            self.assertEqual(slots()[0], level)
+
+
+class BacklightKeys(unittest.TestCase):
+    def setUp(self):
+        reset_between_tests()
+
+    def test_start_with_l_or_r(self):
+        # level, keys held first, key tapped, level after, script argument (None: no script)
+        cases = [
+            (5, ["START"], "R", 6, "6"),
+            (5, ["START"], "L", 4, "4"),
+            (5, ["START", "SELECT"], "R", 5, None),
+            (5, [], "R", 5, None),
+            (10, ["START"], "R", 10, "10"),
+            (0, ["START"], "L", 0, "0"),
+        ]
+        for level, held, key, after, shown in cases:
+            with self.subTest(level=level, held=held, key=key):
+                reset_between_tests()
+                with Keywatchd(settings={"brightness": level}) as kw:
+                    for name in held:
+                        kw.dev.key(name, 1)
+                    kw.dev.tap(key)
+                    if shown is None:
+                        time.sleep(0.3)
+                        self.assertEqual(calls("show_backlight_msg.sh"), [])
+                    else:
+                        self.assertTrue(wait_calls("show_backlight_msg.sh"), kw.output())
+                        self.assertEqual(calls("show_backlight_msg.sh"), [[shown]])
+                    self.assertEqual(slots()[1], after)
+                    if after != level:
+                        self.assertEqual(settings_file()["brightness"], after)
+                        self.assertIn("lcd_set_brightness %d" % (after * 216 // 10 + 4), disp_requests_since(0))
+
+
+class Activity(unittest.TestCase):
+    def setUp(self):
+        reset_between_tests()
+
+    def test_stick_noise_is_no_activity(self):
+        with Keywatchd() as kw:
+            # value sent on axis 0, whether it counts as activity
+            for value, active in [(5000, False), (15000, True), (15500, False), (-15000, True), (0, False)]:
+                with self.subTest(value=value):
+                    before = len(kw.logged("postpone dimmed state"))
+                    kw.dev.axis(0, value)
+                    time.sleep(0.1)
+                    self.assertEqual(len(kw.logged("postpone dimmed state")) > before, active)
+
+    def test_analog_trigger_is_a_key(self):
+        with Keywatchd() as kw:
+            kw.dev.axis(2, 200)
+            self.assertTrue(wait_for(lambda: os.path.exists("/tmp/orvani_osd/keypressedcount")), kw.output())
+            self.assertEqual(read("/tmp/orvani_osd/keypressedcount"), "1\n")
+            self.assertTrue(kw.logged("key 3 2 200 , postpone dimmed state"))
+            kw.dev.axis(2, 100)
+            self.assertTrue(wait_for(lambda: not os.path.exists("/tmp/orvani_osd/keypressedcount")))
+
+    def test_activity_lights_a_dimmed_screen(self):
+        with Keywatchd(settings={"dimtime": 1, "brightness": 7}, divisor=20) as kw:
+            self.assertTrue(kw.wait_logged("dim lcd"), kw.output())
+            mark = len(disp_requests_since(0))
+            kw.dev.tap("A")
+            self.assertTrue(kw.wait_logged("key 305 down , quit dimmed state"), kw.output())
+            self.assertTrue(wait_for(lambda: "lcd_set_brightness %d" % (7 * 216 // 10 + 4)
+                                     in disp_requests_since(mark)))
+
+
+if __name__ == "__main__":
+    unittest.main()
