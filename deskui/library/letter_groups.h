@@ -1,0 +1,19 @@
+#pragma once
+// The letter groups of a game list view: the L2/R2 jumps go from group to
+// group, so the groups follow the same order as the list's page query
+// (folders first, then the sort key without regard to case).
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+struct GroupItem {
+    std::string letter;
+    int count = 0;
+};
+
+// Fills groups for the view of ppath ("." for the top level): one group per
+// upper-cased first character of the sort key of its games, with their
+// counts, and at the top level a leading "DIRECTORY" group with the number of
+// folder rows when there are any.
+void computeLetterGroups(sqlite3 *db, const std::string &table, const char *sortKey, const std::string &ppath,
+                         bool chineseKey, std::vector<GroupItem> &groups);

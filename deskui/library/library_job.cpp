@@ -1,0 +1,51 @@
+#include "deskui/library/library_job.h"
+#include "deskui/library/scan_progress.h"
+
+#include "common/logger.h"
+
+#include <cstring>
+#include <string>
+
+LibraryJob::~LibraryJob()
+{
+    wait();
+}
+
+void *LibraryJob::run(void *self)
+{
+    LibraryJob *job = static_cast<LibraryJob *>(self);
+    job->mResult = job->mBody(job->mArg);
+    return nullptr;
+}
+
+int LibraryJob::start(const char *name, LibraryJobBody body, void *arg)
+{
+    if (mStarted || !body)
+        return -1;
+    mBody = body;
+    mArg = arg;
+    mResult = -1;
+    sScanningCount = 0;
+    sTotalCount = 0;
+    sScanning = true;
+    int rc = pthread_create(&mThread, nullptr, run, this);
+    if (rc != 0) {
+        oprintf("create thread %s fail: %s\n", name, strerror(rc));
+        sScanning = false;
+        return -1;
+    }
+    mStarted = true;
+    // Thread names are limited to 15 characters by the kernel.
+    std::string shortName = std::string(name ? name : "").substr(0, 15);
+    pthread_setname_np(mThread, shortName.c_str());
+    return 0;
+}
+
+int LibraryJob::wait()
+{
+    if (!mStarted)
+        return -1;
+    pthread_join(mThread, nullptr);
+    mStarted = false;
+    return mResult;
+}

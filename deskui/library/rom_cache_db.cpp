@@ -1,0 +1,125 @@
+#include "deskui/library/rom_cache_db.h"
+
+#include "common/logger.h"
+
+#include <cstdio>
+#include <strings.h>
+
+std::string romCacheName(const std::string &rompath)
+{
+    size_t slash = rompath.rfind('/');
+    return slash == std::string::npos ? rompath : rompath.substr(slash + 1);
+}
+
+std::string romCacheDbPath(const EmuItem &emu)
+{
+    return emu.rompath + "/" + romCacheName(emu.rompath) + "_cache" + std::to_string(kRomCacheFormat) + ".db";
+}
+
+std::string romTableIdentifier(const std::string &cacheName)
+{
+    std::string quoted = "\"";
+    for (char c : cacheName + "_roms") {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
+const char *romSortKeyColumn(const EmuItem &emu, const std::string &language)
+{
+    return emu.shortname && language == "ch.lang" ? "cpinyin" : "pinyin";
+}
+
+std::string likeContainsPattern(const std::string &text)
+{
+    std::string pattern = "%";
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\')
+            pattern += '\\';
+        pattern += c;
+    }
+    pattern += '%';
+    return pattern;
+}
+
+int openRomCacheDb(const std::string &path, CacheOpen mode, sqlite3 **db)
+{
+    int flags = SQLITE_OPEN_FULLMUTEX;
+    flags |= mode == CacheOpen::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    *db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close(*db);
+        *db = nullptr;
+        return rc;
+    }
+    sqlite3_busy_timeout(*db, kRomCacheBusyTimeoutMs);
+    return SQLITE_OK;
+}
+
+bool isBrokenDatabase(int rc)
+{
+    int primary = rc & 0xFF;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+namespace {
+int execLogged(sqlite3 *db, const std::string &sql, int line)
+{
+    char *message = nullptr;
+    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK)
+        fprintf(stderr, "db exec at %d error: %s\n", line, message ? message : sqlite3_errstr(rc));
+    sqlite3_free(message);
+    return rc;
+}
+} // namespace
+
+int recreateRomTable(sqlite3 *db, const std::string &table)
+{
+    execLogged(db, "DROP TABLE IF EXISTS " + table, __LINE__);
+    int rc = execLogged(db,
+                        "CREATE TABLE " + table +
+                            " (id INTEGER PRIMARY KEY AUTOINCREMENT,disp TEXT NOT NULL,path TEXT NOT NULL,"
+                            "imgpath TEXT NOT NULL,type INTEGER DEFAULT 0,ppath TEXT NOT NULL,pinyin TEXT NOT NULL,"
+                            "cpinyin TEXT NOT NULL,opinyin TEXT NOT NULL)",
+                        __LINE__);
+    return rc == SQLITE_OK ? 0 : -1;
+}
+
+int countRows(sqlite3 *db, const std::string &sql, const char *first, const char *second, int *rc)
+{
+    int dummy;
+    if (!rc)
+        rc = &dummy;
+    sqlite3_stmt *stmt = nullptr;
+    *rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+    if (*rc != SQLITE_OK) {
+        oprintf("db exec at %d fail: %s\n", __LINE__, sqlite3_errmsg(db));
+        sqlite3_finalize(stmt);
+        return -1;
+    }
+    if (first)
+        sqlite3_bind_text(stmt, 1, first, -1, SQLITE_TRANSIENT);
+    if (second)
+        sqlite3_bind_text(stmt, 2, second, -1, SQLITE_TRANSIENT);
+    int count = -1;
+    *rc = sqlite3_step(stmt);
+    if (*rc == SQLITE_ROW) {
+        count = sqlite3_column_int(stmt, 0);
+        *rc = SQLITE_OK;
+    } else {
+        oprintf("db exec at %d fail: %s\n", __LINE__, sqlite3_errmsg(db));
+    }
+    sqlite3_finalize(stmt);
+    return count;
+}
+
+int countGames(sqlite3 *db, const std::string &table, int *rc)
+{
+    int count = countRows(db, "SELECT count(*) FROM " + table + " WHERE type = 0", nullptr, nullptr, rc);
+    return count < 0 ? 0 : count;
+}
