@@ -21,8 +21,7 @@ SCRIPTS = ["/usr/orvani/osd/show_volume_msg.sh", "/usr/orvani/osd/show_backlight
            "/usr/orvani/osd/show_charger_on_msg.sh", "/usr/orvani/osd/show_charger_off_msg.sh",
            "/usr/orvani/osd/show_battery_low_msg.sh", "/usr/orvani/bin/low_battery_led.sh",
            "/usr/orvani/bin/kill_apps.sh", "/usr/orvani/bin/orvani_btmanager",
-           "/etc/init.d/hciattach", "/etc/bluetooth/bluetoothd",
-           "/usr/bin/hciconfig", "/usr/bin/bluealsa", "/usr/bin/bluetoothctl"]
+           "/etc/init.d/hciattach", "/etc/bluetooth/bluetoothd"]
 
 
 def event(type_, code, value):
