@@ -189,3 +189,8 @@ void play_clear_pending_locked()
 {
     sNewFileList.clear();
 }
+
+int play_pending_count_locked()
+{
+    return static_cast<int>(sNewFileList.size());
+}

@@ -47,3 +47,4 @@ bool play_choose_locked(std::string *path, MusicItem *advanced, bool *didAdvance
 // With sPlayLock held: the pending list becomes just this path.
 void play_set_pending_locked(const std::string &path);
 void play_clear_pending_locked();
+int play_pending_count_locked();

@@ -114,6 +114,7 @@ void *play_thread(void *)
                 sPlayChanged.notify_all();
                 return nullptr;
             }
+            oprintf("play thread list size %d\n", play_pending_count_locked());
             sInterrupted = false;
             if (!play_choose_locked(&path, &advanced, &didAdvance, &fromRecent)) {
                 sPlayChanged.wait_for(lock, kIdleWait);
