@@ -3,6 +3,7 @@ under /dev/input that carry 24-byte input events, its log is taken from a
 /dev/log socket of the test's own, and the outside scripts it runs are
 recording stand-ins."""
 import json
+from orvani_sandbox import HOST_STATE
 import os
 import socket
 import struct
@@ -10,6 +11,7 @@ import threading
 import time
 
 from orvani_sandbox import (Daemon, disp_requests, fake_calls, install_fake_at, mixer_values, program, read,
+                            set_fake_output, set_fake_handler,
                             require_sandbox, slots, set_slot, wait_for, write)
 
 EV_SYN, EV_KEY, EV_ABS = 0, 1, 3
@@ -43,13 +45,15 @@ class SystemLog:
     def _collect(self):
         while True:
             data = self.sock.recv(8192).decode(errors="replace")
-            text = data.split("]: ", 1)[-1]
+            # "<15>Dec 21 20:00:00 keywatchd[12]: text"
+            head, _, text = data.partition("]: ")
+            pid = head.rsplit("[", 1)[-1]
             with self.lock:
-                self.messages.append(text.rstrip("\n"))
+                self.messages.append((int(pid) if pid.isdigit() else 0, text.rstrip("\n")))
 
-    def lines(self, part=""):
+    def lines(self, part="", pid=None):
         with self.lock:
-            return [m for m in self.messages if part in m]
+            return [m for p, m in self.messages if part in m and (pid is None or p == pid)]
 
     def wait(self, part, count=1, timeout=5.0):
         return wait_for(lambda: len(self.lines(part)) >= count, timeout)
@@ -80,7 +84,9 @@ class InputDevice:
         self.send((EV_ABS, code, value), (EV_SYN, SYN_REPORT, 0))
 
     def close(self):
-        os.close(self.fd)
+        if self.fd >= 0:
+            os.close(self.fd)
+            self.fd = -1
 
 
 _log = None
@@ -117,27 +123,31 @@ class Keywatchd:
         env = dict(os.environ)
         if divisor:
             env["KEYWATCHD_TEST_TIME_DIVISOR"] = str(divisor)
-        self.start_mark = len(self.log.lines())
         self.daemon = Daemon([program("keywatchd")] + list(args), env=env)
-        if wait_devices and not args:
-            for d in self.devices:
-                assert self.log.wait("add device %d: %s" % (self.devices.index(d) + 1, d.path)), self.output()
-            # The threads are up once the settings are in the slots.
-            assert wait_for(lambda: slots()[1] == base["brightness"] and slots()[13] == base["dimtime"])
-            time.sleep(0.05)
+        self.pid = self.daemon.proc.pid
+        try:
+            if wait_devices and not args:
+                for i, d in enumerate(self.devices):
+                    assert self.wait_logged("add device %d: %s" % (i + 1, d.path)), self.output()
+                # The threads are up once the settings are in the slots.
+                assert wait_for(lambda: slots()[1] == base["brightness"] and slots()[13] == base["dimtime"])
+                time.sleep(0.05)
+        except BaseException:
+            self.stop()
+            raise
 
     @property
     def dev(self):
         return self.devices[0]
 
     def output(self):
-        return self.daemon.output() + "\n--- log\n" + "\n".join(self.log.lines()[self.start_mark:])
+        return self.daemon.output() + "\n--- log\n" + "\n".join(self.log.lines(pid=self.pid))
 
     def alive(self):
         return self.daemon.proc.poll() is None
 
     def logged(self, part):
-        return [m for m in self.log.lines()[self.start_mark:] if part in m]
+        return self.log.lines(part, self.pid)
 
     def wait_logged(self, part, count=1, timeout=5.0):
         return wait_for(lambda: len(self.logged(part)) >= count, timeout)
@@ -174,12 +184,31 @@ def reset_between_tests():
         if os.path.isfile(full) or os.path.islink(full):
             os.unlink(full)
     for name in os.listdir("/dev/input"):
-        os.unlink(os.path.join("/dev/input", name))
+        full = os.path.join("/dev/input", name)
+        if os.path.isdir(full):
+            shutil.rmtree(full)
+        else:
+            os.unlink(full)
     write("/fakes/calls.jsonl", "")
     for sub in ("stdout", "rc", "handlers"):
         for name in os.listdir("/fakes/" + sub):
             os.unlink(os.path.join("/fakes", sub, name))
     os.makedirs("/tmp/orvani_osd", exist_ok=True)
+    for name in ("disp.log", "disp_brightness"):
+        if os.path.exists(HOST_STATE + "/" + name):
+            os.unlink(HOST_STATE + "/" + name)
+    write(HOST_STATE + "/alsa/card0/ctl3", "0\n0\n")
+    if os.path.isdir("/sys/power/state"):
+        os.rmdir("/sys/power/state")
+    elif os.path.exists("/sys/power/state"):
+        os.unlink("/sys/power/state")
+    write("/sys/power/state", "")
+    write("/sys/class/rfkill/rfkill0/state", "1\n")
+    for attr in ("effect_lr", "effect_m"):
+        write("/sys/class/led_anim/" + attr, "")
+    write("/sys/class/power_supply/axp2202-battery/status", "Discharging\n")
+    write("/sys/class/power_supply/axp2202-battery/capacity", "80\n")
+    write("/sys/class/power_supply/axp2202-usb/online", "0\n")
     if os.path.exists("/dev/shm/varcell_slots"):
         os.unlink("/dev/shm/varcell_slots")
 

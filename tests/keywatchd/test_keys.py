@@ -140,7 +140,7 @@ class BacklightKeys(unittest.TestCase):
                         self.assertEqual(calls("show_backlight_msg.sh"), [[shown]])
                     self.assertEqual(slots()[1], after)
                     if after != level:
-                        self.assertEqual(settings_file()["brightness"], after)
+                        self.assertTrue(wait_for(lambda: settings_file()["brightness"] == after), kw.output())
                         self.assertIn("lcd_set_brightness %d" % (after * 216 // 10 + 4), disp_requests_since(0))
 
 
