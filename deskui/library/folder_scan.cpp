@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +26,7 @@ struct ScanState {
     BuildCallback onAdded = nullptr;
     sqlite3 *db = nullptr;
     sqlite3_stmt *insert = nullptr;
+    int pictureDir = -1;    // the picture folder, opened once for the lookups
     int total = 0;          // rows inserted by the whole scan
     int64_t insertUs = 0;   // time spent inserting
 };
@@ -74,7 +76,6 @@ bool insertRow(ScanState &scan, const std::string &disp, const std::string &path
     sqlite3_bind_text(stmt, 8, opinyin.c_str(), static_cast<int>(opinyin.size()), SQLITE_STATIC);
     int rc = sqlite3_step(stmt);
     sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
     scan.insertUs += libraryNowUs() - start;
     if (rc != SQLITE_DONE) {
         fprintf(stderr, "db exec at %d error: %s\n", __LINE__, sqlite3_errmsg(scan.db));
@@ -90,7 +91,7 @@ void addGame(ScanState &scan, const std::string &folder, const char *name, const
     const EmuItem &emu = *scan.emu;
     const std::string disp = gameDisplayName(name);
     const std::string path = folder + "/" + name;
-    const std::string picture = gamePicturePath(pictureFolder, disp);
+    const std::string picture = gamePicturePath(pictureFolder, disp, scan.pictureDir);
     const std::string own = GetPinyinInitials2(disp.c_str());
     std::string pinyin = own;
     std::string cpinyin = own;
@@ -103,7 +104,10 @@ void addGame(ScanState &scan, const std::string &folder, const char *name, const
         if (chinese)
             cpinyin = GetPinyinInitials2(chinese);
     }
-    oprintf("inset to db shortname %d, name %s\n", emu.shortname ? 1 : 0, disp.c_str());
+    // One line per game is for a developer watching standard output; sent
+    // to the system log it would cost more than the whole insert.
+    if (!sToSyslog)
+        oprintf("inset to db shortname %d, name %s\n", emu.shortname ? 1 : 0, disp.c_str());
     if (insertRow(scan, disp, path, picture, 0, ppath, pinyin, cpinyin, own))
         ++levelCount;
     if (scan.onAdded)
@@ -191,15 +195,19 @@ std::string gameDisplayName(const char *fileName)
     return disp;
 }
 
-std::string gamePicturePath(const std::string &imgpath, const std::string &disp)
+std::string gamePicturePath(const std::string &imgpath, const std::string &disp, int imgDir)
 {
     if (imgpath.empty())
         return std::string();
     const std::string base = imgpath + "/" + disp;
     for (const char *ext : {".png", ".jpg", ".PNG", ".JPG"}) {
-        std::string candidate = base + ext;
-        if (fileExists(candidate))
-            return candidate;
+        struct stat st;
+        // Relative to the opened folder: the same answer without walking the
+        // whole path again for each of thousands of games.
+        bool found = imgDir >= 0 ? fstatat(imgDir, (disp + ext).c_str(), &st, 0) == 0
+                                 : stat((base + ext).c_str(), &st) == 0;
+        if (found)
+            return base + ext;
     }
     return base + ".png";
 }
@@ -224,11 +232,15 @@ int readFromFS(EmuItem *emu, const std::string &cacheName, BuildCallback onAdded
         sqlite3_finalize(scan.insert);
         return 0;
     }
+    if (!emu->imgpath.empty())
+        scan.pictureDir = open(emu->imgpath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     oprintf("read from %s\n", emu->rompath.c_str());
     execLogged(db, "BEGIN TRANSACTION", __LINE__);
     int result = handleDir(scan, emu->rompath, emu->imgpath, false);
     execLogged(db, "COMMIT", __LINE__);
     sqlite3_finalize(scan.insert);
+    if (scan.pictureDir >= 0)
+        close(scan.pictureDir);
     oprintf("%d items added cost %ldms\n", scan.total, static_cast<long>(scan.insertUs / 1000));
     sync();
     oprintf("total cost %ldms\n", static_cast<long>(libraryNowMs() - start));

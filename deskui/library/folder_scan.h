@@ -21,5 +21,5 @@ bool isGameFile(const EmuItem &emu, const std::string &folder, const char *name)
 std::string gameDisplayName(const char *fileName);
 // The picture of a game: the first existing of <imgpath>/<disp> with ".png",
 // ".jpg", ".PNG", ".JPG", else the ".png" form; empty without a picture
-// folder.
-std::string gamePicturePath(const std::string &imgpath, const std::string &disp);
+// folder. imgDir, when not -1, is that folder opened (O_PATH).
+std::string gamePicturePath(const std::string &imgpath, const std::string &disp, int imgDir = -1);

@@ -125,7 +125,9 @@ int readFromXML(EmuItem *emu, const std::string &xmlPath, const std::string &cac
     const std::string table = romTableIdentifier(cacheName);
     RowInsert insert;
     insert.db = db;
-    if (db && recreateRomTable(db, table) == 0) {
+    // Without a game list the folder scan recreates the table anyway.
+    const bool haveList = !xmlPath.empty() && fileExists(xmlPath);
+    if (db && haveList && recreateRomTable(db, table) == 0) {
         const std::string sql = "INSERT INTO " + table +
                                 " (disp,path,imgpath,type,ppath,pinyin,cpinyin,opinyin) VALUES (?,?,?,?,?,?,?,?)";
         if (sqlite3_prepare_v2(db, sql.c_str(), -1, &insert.stmt, nullptr) != SQLITE_OK) {
@@ -136,7 +138,7 @@ int readFromXML(EmuItem *emu, const std::string &xmlPath, const std::string &cac
 
     oprintf("read xml from %s\n", xmlPath.c_str());
     int added = 0;
-    if (!xmlPath.empty() && fileExists(xmlPath)) {
+    if (haveList) {
         if (insert.stmt)
             execLogged(db, "BEGIN TRANSACTION", __LINE__);
         int64_t insertUs = 0;

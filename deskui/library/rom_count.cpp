@@ -18,10 +18,11 @@ int CountNumberInternal(const std::string &folder, CountFilter filter, std::set<
     if (!dir)
         return 0;
     int count = 0;
+    const int fd = dirfd(dir);
     while (struct dirent *entry = readdir(dir)) {
-        std::string path = folder + "/" + entry->d_name;
+        // Described relative to the open folder, following links like stat.
         struct stat st;
-        if (stat(path.c_str(), &st) != 0)
+        if (fstatat(fd, entry->d_name, &st, 0) != 0)
             continue;
         if (S_ISREG(st.st_mode)) {
             if (filter(entry->d_name, folder.c_str()))
@@ -29,7 +30,7 @@ int CountNumberInternal(const std::string &folder, CountFilter filter, std::set<
         } else if (S_ISDIR(st.st_mode) && entry->d_name[0] != '.') {
             if (!visited.insert({st.st_dev, st.st_ino}).second)
                 continue;
-            int below = CountNumberInternal(path, filter, visited);
+            int below = CountNumberInternal(folder + "/" + entry->d_name, filter, visited);
             count += below;
             if (below > 0)
                 ++count;
