@@ -1,0 +1,184 @@
+#include "common/logger.h"
+#include "common/settings_store.h"
+#include "deskui/shell/command_codes.h"
+#include "deskui/shell/key_repeat.h"
+#include "deskui/shell/monotonic.h"
+#include "deskui/shell/screen.h"
+#include "deskui/shell/test_hook.h"
+#include "deskui/shell/window.h"
+#include "deskui/shell/window_state.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+#include <unistd.h>
+
+namespace {
+// A window that never takes its event off the queue would hold the frame
+// for ever; past this many in one frame the rest wait for the next.
+constexpr int kMaxEventsPerFrame = 1000;
+
+enum class After { NextEvent, EndInput, LeaveLoop };
+
+void closeTop(WindowStack &stack, bool withAnimation)
+{
+    OrvanisWindow *window = stack.back();
+    stack.pop_back();
+    if (window == gMainWindow)
+        gMainWindow = nullptr;
+    if (withAnimation)
+        window->exitAnim();
+    window->quit();
+    delete window;
+}
+
+void handleStorageEvent(WindowStack &stack, int code)
+{
+    while (stack.size() >= 3)
+        closeTop(stack, false);
+    // On a removal the tab window's storage handling (handleSdcard) runs
+    // here, or without a tab window the catalogue is emptied
+    // (clearEmusApps); both come with the tab window and the catalogue.
+    if (stack.size() == 2) {
+        oprintf("handle tab window sdcard event %d\n", stack.back()->mType);
+        // A tab window on top runs its storage handling with the code here.
+    } else if (stack.size() == 1 && (code == CODE_SDCARD_MOUNTED || code == CODE_EXTUDISK_MOUNTED)) {
+        oprintf("handle home window sdcard event %d\n", stack.back()->mType);
+        // The tab window's storage handling, or for the navigation page the
+        // catalogue reload (loadEmusApps, read_roms_num), runs here.
+    }
+}
+
+After actOn(WindowStack &stack, int code)
+{
+    if (code < 0)
+        return After::NextEvent;
+    switch (code) {
+    case CODE_BACK:
+        if (stack.size() >= 2) {
+            closeTop(stack, true);
+            oprintf("a is %d, popup current window\n", code);
+            return After::EndInput;
+        }
+        return After::NextEvent;
+    case CODE_CLOSE:
+        closeTop(stack, true);
+        oprintf("a is %d, popup current window\n", code);
+        return stack.empty() ? After::LeaveLoop : After::EndInput;
+    case CODE_BACK_TO_NAVIGATION:
+        if (gEnableHomeWindow) {
+            // The tab window stays alive off the stack as gMainWindow.
+            stack.pop_back();
+            return stack.empty() ? After::LeaveLoop : After::EndInput;
+        }
+        return After::NextEvent;
+    case CODE_LAUNCH:
+        if (stack.back()->mType < 0)
+            closeTop(stack, false);
+        oprintf("a is %d, quit deskui\n", code);
+        return After::LeaveLoop;
+    case CODE_SDCARD_MOUNTED:
+    case CODE_SDCARD_REMOVED:
+    case CODE_EXTUDISK_MOUNTED:
+    case CODE_EXTUDISK_REMOVED:
+        handleStorageEvent(stack, code);
+        return After::NextEvent;
+    case CODE_REDRAW:
+        oprintf("a is %d, refresh\n", code);
+        return After::EndInput;
+    default:
+        return After::NextEvent;
+    }
+}
+
+bool eventWaiting()
+{
+    SDL_PumpEvents();
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+}
+
+// Returns false when the loop is to be left.
+bool handleInput(WindowStack &stack)
+{
+    for (int handled = 0; handled < kMaxEventsPerFrame && !stack.empty(); ++handled) {
+        After after = actOn(stack, stack.back()->eventHandling());
+        if (after == After::LeaveLoop)
+            return false;
+        if (after == After::EndInput || stack.empty() || !eventWaiting())
+            break;
+    }
+    return !stack.empty();
+}
+
+void restoreMusicAfterResume()
+{
+    if (access("/tmp/wakeup_from_suspend", F_OK) != 0)
+        return;
+    int volume = GetKeyShm(&gShmInfo, SLOT_BGM_VOLUME) * 64 / 20;
+    Mix_VolumeMusic(volume);
+    oprintf("restore background music volume %d on resume\n", volume);
+    unlink("/tmp/wakeup_from_suspend");
+}
+
+// Pushes the last pending popup; true when one was pushed.
+bool pushPendingPopup(WindowStack &stack)
+{
+    if (gPopupList.empty())
+        return false;
+    OrvanisWindow *popup = gPopupList.back();
+    gPopupList.pop_back();
+    popup->init();
+    oprintf("add popup window\n");
+    stack.push_back(popup);
+    clearPopupList();
+    return true;
+}
+
+void leave(WindowStack &stack)
+{
+    if (!stack.empty())
+        saveWindowStack(stack);
+    if (gCollectListPositions)
+        writeListPositions(gCollectListPositions());
+    freeWindows(stack);
+    if (gMainWindow) {
+        // The tab window kept off the stack after a return to the navigation page.
+        gMainWindow->quit();
+        delete gMainWindow;
+        gMainWindow = nullptr;
+    }
+    stopKeyRepeat();
+}
+} // namespace
+
+void runWindows(WindowStack &stack)
+{
+    oprintf("runWindows\n");
+    gWinList = &stack;
+    startKeyRepeat();
+    while (!stack.empty()) {
+        uint64_t frameStart = monotonicMs();
+        // While /tmp/poweroff_flag exists the power-off progress dialog is
+        // pushed here once the dialogs are part of the build.
+        restoreMusicAfterResume();
+
+        OrvanisWindow *top = stack.back();
+        top->refresh();
+        top->enterAnim();
+        top->draw();
+        ScreenUpdateAndFlip();
+
+        if (pushPendingPopup(stack))
+            continue;
+        if (gTestHookEnabled)
+            testHookFeedEvents();
+        if (!handleInput(stack))
+            break;
+
+        long elapsed = static_cast<long>(monotonicMs() - frameStart);
+        int pause = framePauseMs(elapsed);
+        if (pause > 0)
+            SDL_Delay(static_cast<Uint32>(pause));
+    }
+    leave(stack);
+    gWinList = nullptr;
+}

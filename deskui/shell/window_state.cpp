@@ -1,0 +1,202 @@
+#include "deskui/shell/window_state.h"
+
+#include "common/file_helpers.h"
+#include "common/localized_json.h"
+#include "common/logger.h"
+#include "deskui/shell/home_window.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+std::vector<ListPosition> (*gCollectListPositions)() = nullptr;
+void (*gRestoreListPosition)(const ListPosition &position) = nullptr;
+
+namespace {
+cJSON *readJson(const char *path)
+{
+    FILE *fp = fopen(path, "r");
+    if (!fp) {
+        oprintf("open %s fail\n", path);
+        return nullptr;
+    }
+    char *text = nullptr;
+    int rc = loadContent(path, fp, &text);
+    fclose(fp);
+    cJSON *root = rc == 0 ? cJSON_Parse(text) : nullptr;
+    free(text);
+    return root;
+}
+
+bool componentsClean(const std::string &path)
+{
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        std::string part = path.substr(start, end - start);
+        if (part == "." || part == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+} // namespace
+
+bool isSafeRelativePath(const std::string &path)
+{
+    return !path.empty() && path[0] != '/' && componentsClean(path);
+}
+
+bool isCleanAbsolutePath(const std::string &path)
+{
+    return !path.empty() && path[0] == '/' && componentsClean(path);
+}
+
+OrvanisWindow *buildWindowOfType(int title, int type)
+{
+    switch (type) {
+    case WINDOW_TYPE_HOME:
+        return new HomeWindow();
+    // The tab window (0), the game detail (16), the keyboard (26), the store
+    // item (32), the searches (34, 46), the tests (41, 52) and the generic
+    // list window (every other type) are built here once their classes are in.
+    default:
+        (void)title;
+        return nullptr;
+    }
+}
+
+void restoreWindowStack(WindowStack &stack)
+{
+    oprintf("try to restore\n");
+    int restored = 0;
+    bool tabWindowBuilt = false;
+    if (cJSON *root = readJson(WINDOW_STATE_FILE)) {
+        const cJSON *list = jsonGetItem(root, "list");
+        const cJSON *element = nullptr;
+        cJSON_ArrayForEach(element, list)
+        {
+            const cJSON *title = jsonGetItem(element, "title");
+            const cJSON *type = jsonGetItem(element, "type");
+            if (!cJSON_IsNumber(title) || !cJSON_IsNumber(type))
+                continue;
+            OrvanisWindow *window = buildWindowOfType(title->valueint, type->valueint);
+            if (!window)
+                continue;
+            window->mTitle = title->valueint;
+            window->mType = type->valueint;
+            window->restoreState(const_cast<cJSON *>(element));
+            window->init();
+            stack.push_back(window);
+            if (window->mType == WINDOW_TYPE_TAB) {
+                tabWindowBuilt = true;
+                gMainWindow = window;
+            }
+            ++restored;
+        }
+        cJSON_Delete(root);
+    }
+    unlink(WINDOW_STATE_FILE);
+    oprintf("%d windows restored\n", restored);
+    if (restored > 0) {
+        if (!tabWindowBuilt) {
+            // The saved stack showed the navigation page: the tab window is
+            // built, initialised and kept off the stack as gMainWindow here
+            // once it exists.
+        }
+    } else {
+        oprintf("nothing to restore\n");
+        oprintf("create tab main window\n");
+        stack.push_back(new HomeWindow());
+        // The tab window is built, made gMainWindow, initialised and pushed
+        // here once it exists.
+    }
+
+    int positions = 0;
+    if (gRestoreListPosition) {
+        for (const ListPosition &position : readListPositions()) {
+            gRestoreListPosition(position);
+            ++positions;
+        }
+        oprintf("%d idxs restored\n", positions);
+    }
+}
+
+void saveWindowStack(WindowStack &stack)
+{
+    oprintf("%d wins need to be saved\n", static_cast<int>(stack.size()));
+    cJSON *root = cJSON_CreateObject();
+    cJSON *list = cJSON_AddArrayToObject(root, "list");
+    for (OrvanisWindow *window : stack) {
+        oprintf("save state for window %p\n", static_cast<void *>(window));
+        cJSON *state = cJSON_CreateObject();
+        cJSON_AddNumberToObject(state, "title", window->mTitle);
+        cJSON_AddNumberToObject(state, "type", window->mType);
+        window->saveState(state);
+        cJSON_AddItemToArray(list, state);
+    }
+    char *text = cJSON_Print(root);
+    if (text) {
+        writeFileAtomic(WINDOW_STATE_FILE, text, strlen(text), false);
+        oprintf("save %s\n", text);
+        free(text);
+    }
+    cJSON_Delete(root);
+}
+
+int writeListPositions(const std::vector<ListPosition> &positions)
+{
+    oprintf("%d idxs need to be saved\n", static_cast<int>(positions.size()));
+    cJSON *root = cJSON_CreateObject();
+    cJSON *list = cJSON_AddArrayToObject(root, "list");
+    for (const ListPosition &position : positions) {
+        cJSON *record = cJSON_CreateObject();
+        cJSON_AddStringToObject(record, "rompath", position.rompath.c_str());
+        cJSON_AddNumberToObject(record, "pos", position.pos);
+        cJSON_AddNumberToObject(record, "start", position.start);
+        cJSON_AddNumberToObject(record, "end", position.end);
+        cJSON_AddItemToArray(list, record);
+    }
+    char *text = cJSON_Print(root);
+    int rc = -1;
+    if (text) {
+        rc = writeFileAtomic(LIST_POSITIONS_FILE, text, strlen(text), false);
+        oprintf("save %s\n", text);
+        free(text);
+    }
+    cJSON_Delete(root);
+    return rc;
+}
+
+std::vector<ListPosition> readListPositions()
+{
+    std::vector<ListPosition> positions;
+    cJSON *root = readJson(LIST_POSITIONS_FILE);
+    if (!root)
+        return positions;
+    const cJSON *element = nullptr;
+    cJSON_ArrayForEach(element, jsonGetItem(root, "list"))
+    {
+        const cJSON *rompath = jsonGetItem(element, "rompath");
+        const cJSON *pos = jsonGetItem(element, "pos");
+        const cJSON *start = jsonGetItem(element, "start");
+        const cJSON *end = jsonGetItem(element, "end");
+        if (!cJSON_IsString(rompath) || !cJSON_IsNumber(pos) || !cJSON_IsNumber(start) || !cJSON_IsNumber(end))
+            continue;
+        ListPosition position{rompath->valuestring, pos->valueint, start->valueint, end->valueint};
+        // The file outlives the lists it describes: a position that no list
+        // could have written is dropped rather than handed to one.
+        if (!isCleanAbsolutePath(position.rompath) || position.pos < 0 || position.start < 0 ||
+            position.end < position.start) {
+            oprintf("drop list position %s %d %d %d\n", position.rompath.c_str(), position.pos, position.start,
+                    position.end);
+            continue;
+        }
+        positions.push_back(position);
+    }
+    cJSON_Delete(root);
+    return positions;
+}
