@@ -6,13 +6,17 @@
 #include "common/logger.h"
 #include "common/process_lookup.h"
 #include "common/settings_store.h"
+#include "deskui/library/catalogue.h"
+#include "deskui/library/library_job.h"
+#include "deskui/library/rom_database.h"
+#include "deskui/library/scan_progress.h"
+#include "deskui/library/sdcard_layout.h"
 #include "deskui/shell/event_pump.h"
 #include "deskui/shell/joystick.h"
 #include "deskui/shell/lang.h"
 #include "deskui/shell/lru_cache.h"
 #include "deskui/shell/run_command.h"
 #include "deskui/shell/screen.h"
-#include "deskui/shell/sdcard_layout.h"
 #include "deskui/shell/test_hook.h"
 #include "deskui/shell/theme.h"
 #include "deskui/shell/window.h"
@@ -207,6 +211,24 @@ void startBackgroundMusic()
     oprintf("restore background music volume %d\n", volume);
 }
 
+// The game counts come from the cache databases on a thread of their own
+// while the screen shows the background and the loading animation.
+void readGameCounts()
+{
+    LibraryJob job;
+    if (job.start("enableswapthread", prepare_job, nullptr) != 0)
+        return;
+    if (background) {
+        background->render(nullptr, nullptr);
+        ScreenUpdateAndFlip();
+    }
+    // The scanning animation with string 75 ("LOADING") runs here once the
+    // status bars are in; until then the background stays up.
+    while (sScanning)
+        SDL_Delay(100);
+    job.wait();
+}
+
 void freeScreenResources()
 {
     // Cached textures die with the renderer; they must go first.
@@ -366,11 +388,10 @@ int deskuiMain(int argc, char **argv)
     write2File("/sys/class/motor/voltage", motorVoltageForLevel(GetKeyShm(&gShmInfo, SLOT_RUMBLE_LEVEL)));
     // The pinyin map is filled here once the search by initials is in.
     oprintf("dir is %s\n", argc > 1 ? argv[1] : "");
-    // The catalogue (loadEmusApps) is read here once the library is in.
+    loadEmusApps();
     setupDevice();
     startBackgroundMusic();
-    // The game counts are read here under the loading animation (string 75)
-    // once the game-list caches are in.
+    readGameCounts();
 
     WindowStack windows;
     restoreWindowStack(windows);

@@ -1,5 +1,7 @@
 #include "common/logger.h"
 #include "common/settings_store.h"
+#include "deskui/library/catalogue.h"
+#include "deskui/library/rom_database.h"
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/key_repeat.h"
 #include "deskui/shell/monotonic.h"
@@ -36,15 +38,20 @@ void handleStorageEvent(WindowStack &stack, int code)
     while (stack.size() >= 3)
         closeTop(stack, false);
     // On a removal the tab window's storage handling (handleSdcard) runs
-    // here, or without a tab window the catalogue is emptied
-    // (clearEmusApps); both come with the tab window and the catalogue.
+    // here once the tab window is in; without one the catalogue is emptied.
+    if ((code == CODE_SDCARD_REMOVED || code == CODE_EXTUDISK_REMOVED) && !gMainWindow)
+        clearEmusApps();
     if (stack.size() == 2) {
         oprintf("handle tab window sdcard event %d\n", stack.back()->mType);
         // A tab window on top runs its storage handling with the code here.
     } else if (stack.size() == 1 && (code == CODE_SDCARD_MOUNTED || code == CODE_EXTUDISK_MOUNTED)) {
         oprintf("handle home window sdcard event %d\n", stack.back()->mType);
-        // The tab window's storage handling, or for the navigation page the
-        // catalogue reload (loadEmusApps, read_roms_num), runs here.
+        // With a tab window its storage handling runs here once it is in.
+        if (!gMainWindow && stack.back()->mType == WINDOW_TYPE_HOME) {
+            loadEmusApps();
+            read_roms_num(gEmuList);
+            read_roms_num(gBestEmuList);
+        }
     }
 }
 
@@ -137,8 +144,7 @@ void leave(WindowStack &stack)
 {
     if (!stack.empty())
         saveWindowStack(stack);
-    if (gCollectListPositions)
-        writeListPositions(gCollectListPositions());
+    writeListPositions();
     freeWindows(stack);
     if (gMainWindow) {
         // The tab window kept off the stack after a return to the navigation page.

@@ -3,15 +3,13 @@
 #include "common/file_helpers.h"
 #include "common/localized_json.h"
 #include "common/logger.h"
+#include "deskui/library/rom_win_idx.h"
 #include "deskui/shell/home_window.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
-
-std::vector<ListPosition> (*gCollectListPositions)() = nullptr;
-void (*gRestoreListPosition)(const ListPosition &position) = nullptr;
 
 namespace {
 cJSON *readJson(const char *path)
@@ -115,14 +113,9 @@ void restoreWindowStack(WindowStack &stack)
         // here once it exists.
     }
 
-    int positions = 0;
-    if (gRestoreListPosition) {
-        for (const ListPosition &position : readListPositions()) {
-            gRestoreListPosition(position);
-            ++positions;
-        }
+    int positions = readListPositions();
+    if (positions >= 0)
         oprintf("%d idxs restored\n", positions);
-    }
 }
 
 void saveWindowStack(WindowStack &stack)
@@ -147,17 +140,17 @@ void saveWindowStack(WindowStack &stack)
     cJSON_Delete(root);
 }
 
-int writeListPositions(const std::vector<ListPosition> &positions)
+int writeListPositions()
 {
-    oprintf("%d idxs need to be saved\n", static_cast<int>(positions.size()));
+    oprintf("%d idxs need to be saved\n", static_cast<int>(gRomIdxs.size()));
     cJSON *root = cJSON_CreateObject();
     cJSON *list = cJSON_AddArrayToObject(root, "list");
-    for (const ListPosition &position : positions) {
+    for (const RomWinIdx &position : gRomIdxs) {
         cJSON *record = cJSON_CreateObject();
-        cJSON_AddStringToObject(record, "rompath", position.rompath.c_str());
-        cJSON_AddNumberToObject(record, "pos", position.pos);
-        cJSON_AddNumberToObject(record, "start", position.start);
-        cJSON_AddNumberToObject(record, "end", position.end);
+        cJSON_AddStringToObject(record, "rompath", position.key.c_str());
+        cJSON_AddNumberToObject(record, "pos", position.cursor);
+        cJSON_AddNumberToObject(record, "start", position.pageStart);
+        cJSON_AddNumberToObject(record, "end", position.pageEnd);
         cJSON_AddItemToArray(list, record);
     }
     char *text = cJSON_Print(root);
@@ -171,12 +164,12 @@ int writeListPositions(const std::vector<ListPosition> &positions)
     return rc;
 }
 
-std::vector<ListPosition> readListPositions()
+int readListPositions()
 {
-    std::vector<ListPosition> positions;
     cJSON *root = readJson(LIST_POSITIONS_FILE);
     if (!root)
-        return positions;
+        return -1;
+    int restored = 0;
     const cJSON *element = nullptr;
     cJSON_ArrayForEach(element, jsonGetItem(root, "list"))
     {
@@ -186,17 +179,18 @@ std::vector<ListPosition> readListPositions()
         const cJSON *end = jsonGetItem(element, "end");
         if (!cJSON_IsString(rompath) || !cJSON_IsNumber(pos) || !cJSON_IsNumber(start) || !cJSON_IsNumber(end))
             continue;
-        ListPosition position{rompath->valuestring, pos->valueint, start->valueint, end->valueint};
+        std::string path = rompath->valuestring;
+        int cursor = pos->valueint, first = start->valueint, last = end->valueint;
         // The file outlives the lists it describes: a position that no list
-        // could have written is dropped rather than handed to one.
-        if (!isCleanAbsolutePath(position.rompath) || position.pos < 0 || position.start < 0 ||
-            position.end < position.start) {
-            oprintf("drop list position %s %d %d %d\n", position.rompath.c_str(), position.pos, position.start,
-                    position.end);
+        // could have written is dropped rather than handed to one (the list
+        // still clamps what it takes to its own rows).
+        if (!isCleanAbsolutePath(path) || cursor < 0 || first < 0 || last < first) {
+            oprintf("drop list position %s %d %d %d\n", path.c_str(), cursor, first, last);
             continue;
         }
-        positions.push_back(position);
+        add2SubWinIdx(path, cursor, first, last);
+        ++restored;
     }
     cJSON_Delete(root);
-    return positions;
+    return restored;
 }

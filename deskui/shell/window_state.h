@@ -17,24 +17,12 @@ void restoreWindowStack(WindowStack &stack);
 // Writes the stack bottom first into /tmp/state.json.
 void saveWindowStack(WindowStack &stack);
 
-// One remembered list position: the cursor and visible page of a ROM folder.
-struct ListPosition {
-    std::string rompath;
-    int pos = 0;
-    int start = 0;
-    int end = 0;
-};
-
-// The position store belongs to the game-list caches, which hand the loop
-// their records through these; while they are unset nothing is written or
-// restored, so an existing file is kept.
-extern std::vector<ListPosition> (*gCollectListPositions)();
-extern void (*gRestoreListPosition)(const ListPosition &position);
-
-int writeListPositions(const std::vector<ListPosition> &positions);
-// The valid records of the file: an absolute ROM folder without "." or ".."
-// components, and a cursor and page that are not negative with the page in order.
-std::vector<ListPosition> readListPositions();
+// Writes every remembered list position (gRomIdxs) to /mnt/romwinidx.json.
+int writeListPositions();
+// Hands the valid records of the file to the position store: an absolute
+// ROM folder without "." or ".." components, and a cursor and page that are
+// not negative with the page in order. Returns how many were restored.
+int readListPositions();
 
 // True for a relative path that stays below its folder: not empty, not
 // absolute, no "." or ".." component. Windows check saved sub-folder paths
