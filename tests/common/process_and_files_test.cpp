@@ -16,40 +16,49 @@
 
 namespace {
 
-// A shell sleeping in the background whose command line starts with argv[0]
-// as given, followed by "-c", its script and the remaining arguments, so
-// lookups see the names the test chose.
+// A shell waiting in a builtin (so it has no children) whose command line
+// starts with argv[0] as given, followed by "-c", its script and the
+// remaining arguments, so lookups see exactly the names the test chose.
 class FakeProcess {
 public:
     explicit FakeProcess(std::vector<std::string> argv)
     {
+        int input[2];
+        if (pipe(input) != 0)
+            abort();
         mPid = fork();
         if (mPid == 0) {
-            setpgid(0, 0);
-            std::vector<char *> args{&argv[0][0], const_cast<char *>("-c"), const_cast<char *>("sleep 30; :")};
+            dup2(input[0], 0);
+            close(input[0]);
+            close(input[1]);
+            std::vector<char *> args{&argv[0][0], const_cast<char *>("-c"), const_cast<char *>("read line")};
             for (size_t i = 1; i < argv.size(); ++i)
                 args.push_back(&argv[i][0]);
             args.push_back(nullptr);
             execv("/bin/sh", args.data());
             _exit(127);
         }
+        close(input[0]);
+        mInput = input[1];
         // Wait until the exec has replaced the command line.
         for (int i = 0; i < 400; ++i) {
             std::string cmdline = sandbox::readFile("/proc/" + std::to_string(mPid) + "/cmdline");
-            if (cmdline.find("sleep 30") != std::string::npos)
+            if (cmdline.find("read line") != std::string::npos)
                 break;
             usleep(5000);
         }
     }
     ~FakeProcess()
     {
-        kill(-mPid, SIGKILL);
+        close(mInput);
+        kill(mPid, SIGKILL);
         waitpid(mPid, nullptr, 0);
     }
     pid_t pid() const { return mPid; }
 
 private:
     pid_t mPid;
+    int mInput;
 };
 
 TEST(ProcessLookup, FindsAProgramByTheEndOfItsPath)
