@@ -2,6 +2,7 @@
 
 #include "common/localized_json.h"
 #include "common/settings_store.h"
+#include "deskui/library/catalogue.h"
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/event_pump.h"
 #include "deskui/shell/lang.h"
@@ -21,17 +22,29 @@ struct TabIcon {
     const int *enabled;
     const char *focusIcon;
     const char *normalIcon;
+    bool (*hasContent)(); // null: shown whenever enabled
 };
 
-// In tab order. The best-of and ports tabs join once the catalogue can say
-// whether their lists hold anything.
+bool bestsExist()
+{
+    return !gBestEmuList.empty();
+}
+
+bool portsExist()
+{
+    return !gPortList.empty();
+}
+
+// In tab order, under the tab window's conditions.
 const TabIcon kTabIcons[] = {
-    {1, &gEnableFavoriteTab, "skin/nav-icon-favorites-f.png", "skin/nav-icon-favorites-n.png"},
-    {18, &gEnableRecentPlayedTab, "skin/nav-icon-recent-f.png", "skin/nav-icon-recent-n.png"},
-    {0, &gEnableRetroGameTab, "skin/nav-icon-games-f.png", "skin/nav-icon-games-n.png"},
-    {2, &gEnableAppsTab, "skin/nav-icon-app-f.png", "skin/nav-icon-app-n.png"},
-    {118, &gEnableNetPlayTab, "skin/nav-icon-netplay-f.png", "skin/nav-icon-netplay-n.png"},
-    {15, nullptr, "skin/nav-icon-settings-f.png", "skin/nav-icon-settings-n.png"},
+    {1, &gEnableFavoriteTab, "skin/nav-icon-favorites-f.png", "skin/nav-icon-favorites-n.png", nullptr},
+    {18, &gEnableRecentPlayedTab, "skin/nav-icon-recent-f.png", "skin/nav-icon-recent-n.png", nullptr},
+    {140, &gEnableBestsTab, "skin/nav-icon-best-f.png", "skin/nav-icon-best-n.png", bestsExist},
+    {0, &gEnableRetroGameTab, "skin/nav-icon-games-f.png", "skin/nav-icon-games-n.png", nullptr},
+    {196, &gEnablePortsTab, "skin/nav-icon-ports-f.png", "skin/nav-icon-ports-n.png", portsExist},
+    {2, &gEnableAppsTab, "skin/nav-icon-app-f.png", "skin/nav-icon-app-n.png", nullptr},
+    {118, &gEnableNetPlayTab, "skin/nav-icon-netplay-f.png", "skin/nav-icon-netplay-n.png", nullptr},
+    {15, nullptr, "skin/nav-icon-settings-f.png", "skin/nav-icon-settings-n.png", nullptr},
 };
 
 bool confirmCode(int code)
@@ -65,7 +78,7 @@ void HomeWindow::loadImages()
 {
     mThemePath = gThemePath ? gThemePath : "../res/";
     for (const TabIcon &tab : kTabIcons) {
-        if (tab.enabled && !*tab.enabled)
+        if ((tab.enabled && !*tab.enabled) || (tab.hasContent && !tab.hasContent()))
             continue;
         mCells.push_back({tab.titleId, LoadOrvaniSurface(mThemePath.c_str(), tab.focusIcon),
                           LoadOrvaniSurface(mThemePath.c_str(), tab.normalIcon)});

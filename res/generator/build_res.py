@@ -14,11 +14,14 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import skin    # noqa: E402
 import sounds  # noqa: E402
 
-# regular.ttf serves the Latin-script languages, full.ttf every other one and
-# must carry Chinese, Japanese and Korean. FreeType opens the first face of a
-# font collection, so the Noto CJK collection works as it is.
+# regular.ttf serves English, Chinese and the western European languages, so
+# it needs Latin and Chinese (WenQuanYi Micro Hei; DejaVu Sans, without
+# Chinese, only when that is missing); full.ttf every other language and
+# carries Chinese, Japanese and Korean (Noto Sans CJK). FreeType opens the
+# first face of a font collection, so both collections work as they are.
 FONTS = {
-    "regular.ttf": ["/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"],
+    "regular.ttf": ["/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+                    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"],
     "full.ttf": ["/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"],
 }
 
@@ -27,7 +30,7 @@ def copy_fonts(out):
     for name, candidates in FONTS.items():
         source = next((c for c in candidates if os.path.exists(c)), None)
         if source is None:
-            sys.exit("font for %s missing: install %s" % (name, "fonts-dejavu-core fonts-noto-cjk"))
+            sys.exit("font for %s missing: install %s" % (name, "fonts-wqy-microhei fonts-dejavu-core fonts-noto-cjk"))
         target = os.path.join(out, name)
         if not os.path.exists(target) or os.path.getsize(target) != os.path.getsize(source):
             shutil.copyfile(source, target)

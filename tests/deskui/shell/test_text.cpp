@@ -177,6 +177,27 @@ TEST_F(Text, HighlightedMiddleIsRed)
     EXPECT_FALSE(shelltest::litBox(shelltest::readScreen()).empty());
 }
 
+// Chinese uses regular.ttf too, and every other language full.ttf.
+TEST_F(Text, TheBuiltInFontsCoverWhatTheirLanguagesNeed)
+{
+    std::string themeDir = "../res/";
+    const struct {
+        const char *file;
+        std::vector<uint32_t> codePoints;
+    } table[] = {
+        {"regular.ttf", {'A', 0xe9, 0x9b42, 0x6597, 0x7f57}},         // A, e acute, Chinese
+        {"full.ttf", {'A', 0x9b42, 0x3042, 0x30ab, 0xd55c, 0xae00}}, // Chinese, kana, hangul
+    };
+    for (const auto &row : table) {
+        std::string name = row.file;
+        TTF_Font *font = open_font(themeDir, name, row.file, 24);
+        ASSERT_NE(font, nullptr) << row.file;
+        for (uint32_t codePoint : row.codePoints)
+            EXPECT_TRUE(TTF_GlyphIsProvided32(font, codePoint)) << row.file << " U+" << std::hex << codePoint;
+        TTF_CloseFont(font);
+    }
+}
+
 TEST(FontColor, OnlyHashAndEightHexDigits)
 {
     const struct {
