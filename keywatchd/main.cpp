@@ -42,7 +42,9 @@ int main(int argc, char **argv)
         }
     }
 
-    InitKeyShm(&gShmInfo);
+    // Without the slots every key still works on zeros; the log says why.
+    if (InitKeyShm(&gShmInfo) != 0)
+        oprintf("InitKeyShm failed\n");
     char *themePath = nullptr;
     loadSystemState(&gShmInfo, &themePath);
     volume_keep_theme_path(themePath);
