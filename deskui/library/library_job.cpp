@@ -4,7 +4,6 @@
 #include "common/logger.h"
 
 #include <cstring>
-#include <string>
 
 LibraryJob::~LibraryJob()
 {
@@ -14,6 +13,9 @@ LibraryJob::~LibraryJob()
 void *LibraryJob::run(void *self)
 {
     LibraryJob *job = static_cast<LibraryJob *>(self);
+    // Named from inside, before the body runs: thread names are limited to
+    // 15 characters by the kernel.
+    pthread_setname_np(pthread_self(), job->mName.substr(0, 15).c_str());
     job->mResult = job->mBody(job->mArg);
     return nullptr;
 }
@@ -24,20 +26,18 @@ int LibraryJob::start(const char *name, LibraryJobBody body, void *arg)
         return -1;
     mBody = body;
     mArg = arg;
+    mName = name ? name : "";
     mResult = -1;
     sScanningCount = 0;
     sTotalCount = 0;
     sScanning = true;
     int rc = pthread_create(&mThread, nullptr, run, this);
     if (rc != 0) {
-        oprintf("create thread %s fail: %s\n", name, strerror(rc));
+        oprintf("create thread %s fail: %s\n", mName.c_str(), strerror(rc));
         sScanning = false;
         return -1;
     }
     mStarted = true;
-    // Thread names are limited to 15 characters by the kernel.
-    std::string shortName = std::string(name ? name : "").substr(0, 15);
-    pthread_setname_np(mThread, shortName.c_str());
     return 0;
 }
 

@@ -9,6 +9,7 @@
 //   ... draw until sScanning clears ...
 //   job.wait();
 #include <pthread.h>
+#include <string>
 
 using LibraryJobBody = int (*)(void *arg);
 
@@ -35,6 +36,7 @@ private:
 
     pthread_t mThread{};
     bool mStarted = false;
+    std::string mName;
     LibraryJobBody mBody = nullptr;
     void *mArg = nullptr;
     int mResult = -1;

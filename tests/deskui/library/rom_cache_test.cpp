@@ -325,3 +325,30 @@ TEST_F(RomCache, CardLayoutNeedsBothPartitionsAndAKernelFile)
     for (const char *path : {"/mnt/SDCARD/KERNEL", "/mnt/SDCARD/.KERNEL", "/mnt/SDCARD/KeRnEl_v2"})
         fixture::removeTree(path);
 }
+
+TEST(LibraryJobHandOff, BusyUntilTheBodyEnds)
+{
+    static std::atomic<bool> release;
+    static char threadName[16];
+    static int answer = 42;
+    release = false;
+    sScanningCount = 5;
+    sTotalCount = 7;
+    LibraryJob job;
+    ASSERT_EQ(job.start("rombrowser", [](void *arg) -> int {
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        pthread_getname_np(pthread_self(), threadName, sizeof threadName);
+        sScanning = false;
+        return *static_cast<int *>(arg);
+    }, &answer), 0);
+    EXPECT_TRUE(sScanning);
+    EXPECT_EQ(sScanningCount, 0);
+    EXPECT_EQ(sTotalCount, 0);
+    release = true;
+    while (sScanning)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(job.wait(), 42);
+    EXPECT_STREQ(threadName, "rombrowser");
+    EXPECT_FALSE(job.running());
+}
