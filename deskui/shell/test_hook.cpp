@@ -57,6 +57,8 @@ void dumpState(const char *path)
             cJSON *entry = cJSON_CreateObject();
             cJSON_AddNumberToObject(entry, "title", window->mTitle);
             cJSON_AddNumberToObject(entry, "type", window->mType);
+            // What the window would save at a hand-off, so a test sees its state.
+            window->saveState(entry);
             cJSON_AddItemToArray(stack, entry);
         }
     }

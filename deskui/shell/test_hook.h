@@ -5,7 +5,8 @@
 //   joy down|up BUTTON     hat VALUE          axis AXIS VALUE
 //   key down|up|repeat NAME (SDL key names: Return, Space, Up, Escape ...)
 //   user CODE              shot PATH (PNG of the next frame)
-//   dump PATH (the window stack and frame count as JSON)
+//   dump PATH (the window stack, each window with what it would save, and
+//             the frame count, as JSON)
 // so a headless run can be driven and looked at like one with a person.
 
 extern bool gTestHookEnabled;

@@ -114,6 +114,11 @@ class Deskui:
         self.stop()
 
 
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def png_size(path):
     with open(path, "rb") as f:
         head = f.read(24)

@@ -23,7 +23,7 @@ class FreshStart(unittest.TestCase):
             cls.log = menu.stop()
 
     def test_builds_the_navigation_page(self):
-        self.assertEqual(self.dump["stack"], [{"title": 214, "type": 48}])
+        self.assertEqual([(w["title"], w["type"]) for w in self.dump["stack"]], [(214, 48)])
         self.assertIn("nothing to restore", self.log)
 
     def test_draws_a_full_screen_frame(self):
@@ -65,15 +65,33 @@ class Restore(unittest.TestCase):
         with harness.Deskui() as menu:
             dump = menu.dump()
             log = menu.stop()
-        self.assertEqual(dump["stack"], [{"title": 214, "type": 48}])
+        self.assertEqual([(w["type"], w["currpos"]) for w in dump["stack"]], [(48, 3)])
         self.assertIn("1 windows restored", log)
         self.assertFalse(os.path.exists("/tmp/state.json"))
 
     def test_an_unusable_state_file_gives_a_fresh_start_and_is_deleted(self):
         write("/tmp/state.json", "{not json")
         with harness.Deskui() as menu:
-            self.assertEqual(menu.dump()["stack"], [{"title": 214, "type": 48}])
+            self.assertEqual([w["type"] for w in menu.dump()["stack"]], [48])
         self.assertFalse(os.path.exists("/tmp/state.json"))
+
+
+class Input(unittest.TestCase):
+    def setUp(self):
+        harness.install()
+
+    def test_keys_and_buttons_reach_the_window_and_show_on_screen(self):
+        with harness.Deskui() as menu:
+            start = menu.dump()["stack"][0]["currpos"]
+            before = harness.read_bytes(menu.shot("/tmp/before.png"))
+            menu.send("hat 2", "hat 0", "key down Right", "key up Right")
+            wait_for(lambda: menu.dump()["stack"][0]["currpos"] == start + 2)
+            self.assertEqual(menu.dump()["stack"][0]["currpos"], start + 2)
+            after = harness.read_bytes(menu.shot("/tmp/after.png"))
+            self.assertNotEqual(before, after)
+            menu.send("joy down 2", "joy up 2")
+            wait_for(lambda: "joybuttonup 2" in menu.output())
+            self.assertIn("joybuttonup 2", menu.output())
 
 
 class Logging(unittest.TestCase):
@@ -95,6 +113,68 @@ class Failures(unittest.TestCase):
         self.assertEqual(menu.wait(), 2)
         self.assertIn("Couldn't initialize skin:", menu.output())
         self.assertIn("open background fail:", menu.output())
+
+
+def run_once(**env):
+    with harness.Deskui(env=env) as menu:
+        menu.dump()
+        return menu.stop()
+
+
+class StartupFiles(unittest.TestCase):
+    def setUp(self):
+        harness.install()
+        for path in ("/mnt/UDISK/system.json", "/mnt/SDCARD/System/storeurls.json"):
+            if os.path.exists(path):
+                os.unlink(path)
+
+    def test_store_list_keeps_the_saved_store_only_when_it_has_entries(self):
+        settings(storeurl="http://saved.example")
+        self.assertIn("storeurl size = 0, url = http://store.orvani.net", run_once())
+        write("/mnt/SDCARD/System/storeurls.json", json.dumps([
+            {"name": "One", "url": "http://one.example"}, {"name": "", "url": "http://empty-name"},
+            {"name": "Two"}, {"name": "Three", "url": "http://three.example"}]))
+        settings(storeurl="http://saved.example")
+        self.assertIn("storeurl size = 2, url = http://saved.example", run_once())
+        settings()
+        self.assertIn("storeurl size = 2, url = http://store.orvani.net", run_once())
+
+    def test_licences_are_copied_into_rom_folders_that_lack_them(self):
+        write("/usr/orvani/res/licenses/fceux/COPYING", "fceux licence")
+        write("/usr/orvani/res/licenses/mame/COPYING", "mame licence")
+        write("/mnt/SDCARD/Roms/NEOGEO/COPYING", "kept")
+        run_once()
+        self.assertEqual(read("/mnt/SDCARD/Roms/FC/COPYING"), "fceux licence")
+        self.assertEqual(read("/mnt/SDCARD/Roms/ARCADE/COPYING"), "mame licence")
+        self.assertEqual(read("/mnt/SDCARD/Roms/NEOGEO/COPYING"), "kept")
+
+    def test_a_card_of_another_system_gets_no_folders(self):
+        for part in ("mmcblk0p1", "mmcblk0p2"):
+            os.makedirs("/sys/block/mmcblk0/" + part, exist_ok=True)
+        shutil.rmtree("/mnt/SDCARD/Roms", ignore_errors=True)
+        write("/mnt/SDCARD/kernel-5.10.img", "")
+        try:
+            run_once()
+            self.assertFalse(os.path.exists("/mnt/SDCARD/Roms"))
+        finally:
+            os.unlink("/mnt/SDCARD/kernel-5.10.img")
+            shutil.rmtree("/sys/block/mmcblk0")
+
+    def test_the_time_zone_links_tmp_localtime(self):
+        settings(timezone="Europe/Paris")
+        run_once()
+        self.assertEqual(os.readlink("/tmp/localtime"), "/usr/share/zoneinfo/Europe/Paris")
+
+    def test_a_shortcut_outside_the_table_writes_no_file(self):
+        for value, expected in ((21, "OFF"), (22, None)):
+            if os.path.exists("/tmp/orvani_osd/hotkeyshow"):
+                os.unlink("/tmp/orvani_osd/hotkeyshow")
+            settings(osdshortcut=value)
+            run_once()
+            if expected is None:
+                self.assertFalse(os.path.exists("/tmp/orvani_osd/hotkeyshow"))
+            else:
+                self.assertEqual(read("/tmp/orvani_osd/hotkeyshow"), expected)
 
 
 class Themes(unittest.TestCase):

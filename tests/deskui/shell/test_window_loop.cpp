@@ -89,7 +89,8 @@ protected:
 TEST_F(WindowLoop, BackNeedsTwoWindowsCloseDoesNot)
 {
     WindowStack stack;
-    stack.push_back(new ScriptedWindow("bottom", 5, {60, 60, 63}));
+    // List edges and unknown codes mean nothing to the loop.
+    stack.push_back(new ScriptedWindow("bottom", 5, {60, 64, 65, 66, 59, -1, 60, 63}));
     stack.push_back(new ScriptedWindow("top", 7, {60}));
     runWindows(stack);
     EXPECT_TRUE(stack.empty());

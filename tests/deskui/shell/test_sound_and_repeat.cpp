@@ -1,0 +1,157 @@
+// What the pump and the loop do with sound: the key click, the audio
+// re-open after an output change, the music volume after a resume; and the
+// key repeat thread's timing.
+#include "shell_test_env.h"
+
+#include "common/settings_store.h"
+#include "deskui/shell/command_codes.h"
+#include "deskui/shell/event_pump.h"
+#include "deskui/shell/key_repeat.h"
+#include "deskui/shell/monotonic.h"
+#include "deskui/shell/theme.h"
+#include "deskui/shell/window.h"
+
+#include <SDL2/SDL_mixer.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+class Sound : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        shelltest::loadBuiltInSkin();
+        ASSERT_NE(gKeyChunk, nullptr);
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        resetEventPumpState();
+        Mix_HaltChannel(-1);
+        gEnableKeyTone = 1;
+        smixeropend = true;
+    }
+    void TearDown() override { Mix_HaltChannel(-1); }
+
+    static int push(Uint32 type, int button = 0)
+    {
+        SDL_Event event;
+        SDL_zero(event);
+        event.type = type;
+        event.jbutton.button = static_cast<Uint8>(button);
+        SDL_PushEvent(&event);
+        return wait_event(nullptr);
+    }
+};
+
+TEST_F(Sound, ButtonPressesClickWhenTheToneIsOn)
+{
+    push(SDL_JOYBUTTONDOWN, 1);
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    Mix_HaltChannel(-1);
+    push(SDL_JOYBUTTONUP, 1); // releases are silent
+    EXPECT_EQ(Mix_Playing(-1), 0);
+
+    gEnableKeyTone = 0;
+    push(SDL_JOYBUTTONDOWN, 1);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+    gEnableKeyTone = 1;
+    smixeropend = false;
+    push(SDL_JOYBUTTONDOWN, 1);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+TEST_F(Sound, AnOutputChangeReopensTheMixerAndSetsTheVolume)
+{
+    SetKeyShm(&gShmInfo, SLOT_VOLUME, 20);
+    shelltest::writeFile("/var/lib/orvani-host/alsa/card0/ctl3", "63\n63\n");
+    shelltest::writeFile("/tmp/bt_alsa_volume_dev", "Headphone\n");
+    smixeropend = false;
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_USEREVENT;
+    event.user.code = CODE_AUDIO_CHANGED;
+    SDL_PushEvent(&event);
+    EXPECT_EQ(wait_event(nullptr), CODE_AUDIO_CHANGED);
+    EXPECT_TRUE(smixeropend);
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    EXPECT_EQ(Mix_QuerySpec(&frequency, &format, &channels), 1);
+    EXPECT_EQ(frequency, 44100);
+    EXPECT_NE(shelltest::readFile("/var/lib/orvani-host/alsa/card0/ctl3"), "63\n63\n");
+    // No Bluetooth audio device: its control file goes.
+    EXPECT_FALSE(shelltest::exists("/tmp/bt_alsa_volume_dev"));
+
+    // While suspended the volume is left alone.
+    shelltest::writeFile("/tmp/system_suspend", "");
+    shelltest::writeFile("/var/lib/orvani-host/alsa/card0/ctl3", "63\n63\n");
+    SDL_PushEvent(&event);
+    EXPECT_EQ(wait_event(nullptr), CODE_AUDIO_CHANGED);
+    EXPECT_EQ(shelltest::readFile("/var/lib/orvani-host/alsa/card0/ctl3"), "63\n63\n");
+    unlink("/tmp/system_suspend");
+}
+
+class OneFrame : public OrvanisWindow {
+public:
+    OneFrame() : OrvanisWindow(-1, 5) {}
+    int eventHandling() override { return 63; }
+    int draw() override { return 0; }
+    void quit() override {}
+    void init() override {}
+    void saveState(cJSON *) override {}
+    void restoreState(cJSON *) override {}
+    void refresh() override {}
+};
+
+TEST_F(Sound, AResumeRestoresTheMusicVolume)
+{
+    SetKeyShm(&gShmInfo, SLOT_BGM_VOLUME, 10);
+    Mix_VolumeMusic(0);
+    shelltest::writeFile("/tmp/wakeup_from_suspend", "");
+    WindowStack stack{new OneFrame};
+    runWindows(stack);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 32);
+    EXPECT_FALSE(shelltest::exists("/tmp/wakeup_from_suspend"));
+}
+
+// The user events of one code that arrive within a time, with their times
+// after the start.
+std::vector<uint64_t> repeatsWithin(int code, uint64_t ms, uint64_t start)
+{
+    std::vector<uint64_t> times;
+    while (monotonicMs() < start + ms) {
+        SDL_Event event;
+        SDL_PumpEvents();
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_USEREVENT, SDL_USEREVENT) == 1)
+            if (event.user.code == code)
+                times.push_back(monotonicMs() - start);
+        SDL_Delay(5);
+    }
+    return times;
+}
+
+TEST(KeyRepeat, AHeldDirectionRepeatsAfterHalfASecondThenAtThePace)
+{
+    shelltest::loadBuiltInSkin();
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    startKeyRepeat();
+    uint64_t start = monotonicMs();
+    update_repeat_key(CODE_RIGHT);
+    std::vector<uint64_t> times = repeatsWithin(CODE_RIGHT, 900, start);
+    ASSERT_GE(times.size(), 2u);
+    EXPECT_GE(times[0], 500u);
+    EXPECT_LE(times[0], 700u);
+    // Then one at each wake-up of the thread, about every 100 ms.
+    for (size_t i = 1; i < times.size(); ++i) {
+        EXPECT_GE(times[i] - times[i - 1], 60u);
+        EXPECT_LE(times[i] - times[i - 1], 200u);
+    }
+    // A reset stops it at once.
+    reset_repeat_key();
+    SDL_FlushEvents(SDL_USEREVENT, SDL_USEREVENT);
+    EXPECT_TRUE(repeatsWithin(CODE_RIGHT, 700, monotonicMs()).empty());
+    stopKeyRepeat();
+}
+
+} // namespace
