@@ -110,6 +110,8 @@ class BluetoothAudio(unittest.TestCase):
         with Keywatchd(divisor=20) as kw:
             self.assertTrue(wait_for(lambda: os.path.exists("/tmp/bluetooth_ready"), 3), kw.output())
             self.assertEqual(calls("hciconfig")[0], ["hci0", "up"])
+            # Started in the background: its stand-in may record after the flag.
+            self.assertTrue(wait_calls("bluealsa"), kw.output())
             self.assertEqual(calls("bluealsa")[0], ["-p", "a2dp-source"])
 
     def test_ready_flag_when_both_run(self):
