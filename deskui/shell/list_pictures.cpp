@@ -1,0 +1,119 @@
+#include "deskui/shell/list_pictures.h"
+
+#include "common/logger.h"
+#include "deskui/shell/screen.h"
+#include "deskui/shell/text.h"
+#include "deskui/shell/theme.h"
+
+#include <SDL2/SDL_image.h>
+#include <cstdio>
+
+namespace {
+constexpr int kPreviewW = 390;
+constexpr int kPreviewH = 570;
+
+// A 32-bit ARGB copy of image scaled to width x height; image is freed.
+SDL_Surface *scaledArgb(SDL_Surface *image, int width, int height)
+{
+    if (!image)
+        return nullptr;
+    if (width < 1 || height < 1) {
+        SDL_FreeSurface(image);
+        return nullptr;
+    }
+    if (image->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        oprintf("thumb3bytes pixel %d\n", image->format->BytesPerPixel);
+        image = convertToBPP32Surface(image);
+        if (image->format->format != SDL_PIXELFORMAT_ARGB8888) {
+            SDL_FreeSurface(image);
+            return nullptr;
+        }
+    }
+    if (image->w == width && image->h == height)
+        return image;
+    SDL_Surface *scaled = createArgbSurface(width, height);
+    if (scaled && SDL_SoftStretchLinear(image, nullptr, scaled, nullptr) != 0) {
+        oprintf("scale %dx%d->%dx%d fail: %s\n", image->w, image->h, width, height, SDL_GetError());
+        SDL_FreeSurface(scaled);
+        scaled = nullptr;
+    }
+    SDL_FreeSurface(image);
+    return scaled;
+}
+
+OrvaniSurface *textureOf(SDL_Surface *image, bool keepPixels)
+{
+    if (!image)
+        return nullptr;
+    SDL_Texture *texture = SDL_CreateTextureFromSurface(gRenderer, image);
+    if (!texture) {
+        SDL_FreeSurface(image);
+        return nullptr;
+    }
+    if (!keepPixels) {
+        SDL_FreeSurface(image);
+        image = nullptr;
+    }
+    return new SDL2OrvaniSurface(texture, image);
+}
+} // namespace
+
+OrvaniSurface *loadListPictureSized(const char *path, int width, int height, const char *fallback)
+{
+    SDL_Surface *image = path && *path ? IMG_Load(path) : nullptr;
+    if (!image && fallback)
+        image = open_image(gThemePath, fallback);
+    return textureOf(scaledArgb(image, width, height), false);
+}
+
+OrvaniSurface *listPictureFromImage(SDL_Surface *image, int width, int height)
+{
+    return textureOf(scaledArgb(image, width, height), false);
+}
+
+OrvaniSurface *scaledCopyOfSurface(OrvaniSurface *surface, int width, int height)
+{
+    if (!surface || width < 1 || height < 1)
+        return nullptr;
+    int pitch = 0, bytesPerPixel = 0;
+    uint32_t *pixels = surface->getPixels(&pitch, &bytesPerPixel, nullptr, nullptr);
+    if (!pixels || bytesPerPixel != 4)
+        return nullptr;
+    SDL_Surface *view = SDL_CreateRGBSurfaceWithFormatFrom(pixels, surface->getWidth(), surface->getHeight(), 32,
+                                                           pitch, SDL_PIXELFORMAT_ARGB8888);
+    if (!view)
+        return nullptr;
+    SDL_Surface *copy = SDL_ConvertSurfaceFormat(view, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(view);
+    return textureOf(scaledArgb(copy, width, height), false);
+}
+
+void drawListPosition(int position, int total)
+{
+    if (!gStatFont)
+        return;
+    char text[32];
+    snprintf(text, sizeof text, "%d", total);
+    const int height = TTF_FontHeight(gStatFont);
+    SDL_Rect box = {640, 671, 616, height};
+    int totalWidth = DrawString(gStatFont, box, text, gStatColorTxt, ALIGN_RIGHT_TOP);
+    snprintf(text, sizeof text, "%d/", position);
+    box.w -= totalWidth;
+    DrawString(gStatFont, box, text, gStatColorTxt, ALIGN_RIGHT_TOP);
+}
+
+void fitPreviewBox(int sourceW, int sourceH, int *w, int *h)
+{
+    // Integer arithmetic as the pictures were always fitted; a zero divisor
+    // gives an empty box that nothing is drawn into.
+    *h = kPreviewH;
+    *w = sourceH > 0 ? sourceW * kPreviewH / sourceH : 0;
+    if (*w > kPreviewW) {
+        *w = kPreviewW;
+        *h = sourceW > 0 ? sourceH * kPreviewW / sourceW : 0;
+    }
+    if (*w < 0)
+        *w = 0;
+    if (*h < 0)
+        *h = 0;
+}

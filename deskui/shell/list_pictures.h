@@ -1,0 +1,24 @@
+#pragma once
+// The pictures and bottom-bar figures the lists draw, behind one small set of
+// calls: game pictures scaled to a box, the preview of the cursor row, a cell
+// picture scaled from its kept pixels, and the list position.
+#include "deskui/shell/orvani_surface.h"
+
+#include <SDL2/SDL.h>
+
+// path scaled to exactly width x height; the theme image fallback when path
+// does not load. Null when neither loads.
+OrvaniSurface *loadListPictureSized(const char *path, int width, int height, const char *fallback);
+// A decoded picture (taken over and freed) scaled to width x height. The
+// result is a texture only: a list keeps up to a hundred of them, and a
+// second memory copy of each would be hundreds of megabytes on the console.
+OrvaniSurface *listPictureFromImage(SDL_Surface *image, int width, int height);
+// A copy of a surface's kept pixels scaled to width x height; null when the
+// surface keeps none or the box is empty.
+OrvaniSurface *scaledCopyOfSurface(OrvaniSurface *surface, int width, int height);
+// The list position "position/total", right-aligned in the bottom bar.
+void drawListPosition(int position, int total);
+
+// The preview box of a picture: fits sourceW x sourceH into 390 x 570 by its
+// height, then by its width when still too wide; sizes never below 0.
+void fitPreviewBox(int sourceW, int sourceH, int *w, int *h);
