@@ -11,6 +11,7 @@
 #include "deskui/library/rom_database.h"
 #include "deskui/library/scan_progress.h"
 #include "deskui/library/sdcard_layout.h"
+#include "deskui/shell/background.h"
 #include "deskui/shell/event_pump.h"
 #include "deskui/shell/joystick.h"
 #include "deskui/shell/lang.h"
@@ -235,6 +236,7 @@ void freeScreenResources()
     gTextSurfaceCache.clear();
     gIconCache.clear();
     gBgCache.clear();
+    resetBackground();
     ScreenUninit();
 }
 } // namespace

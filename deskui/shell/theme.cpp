@@ -3,6 +3,7 @@
 #include "common/file_helpers.h"
 #include "common/localized_json.h"
 #include "common/logger.h"
+#include "deskui/shell/image_loader.h"
 #include "deskui/shell/lru_cache.h"
 #include "deskui/shell/screen.h"
 
@@ -286,8 +287,7 @@ SDL_Surface *open_image(const char *dir, const char *name)
     return image;
 }
 
-namespace {
-OrvaniSurface *surfaceFromImage(SDL_Surface *image)
+OrvaniSurface *makeOrvaniSurface(SDL_Surface *image)
 {
     if (!image)
         return nullptr;
@@ -300,19 +300,18 @@ OrvaniSurface *surfaceFromImage(SDL_Surface *image)
     }
     return new SDL2OrvaniSurface(texture, image);
 }
-} // namespace
 
 OrvaniSurface *LoadOrvaniSurface(const char *dir, const char *name)
 {
     if (!name)
         return nullptr;
     if (name[0] == '/')
-        return surfaceFromImage(IMG_Load(name));
+        return makeOrvaniSurface(IMG_Load(name));
     if (dir) {
-        if (OrvaniSurface *surface = surfaceFromImage(IMG_Load((std::string(dir) + name).c_str())))
+        if (OrvaniSurface *surface = makeOrvaniSurface(IMG_Load((std::string(dir) + name).c_str())))
             return surface;
     }
-    OrvaniSurface *surface = surfaceFromImage(IMG_Load((std::string(kBuiltInTheme) + name).c_str()));
+    OrvaniSurface *surface = makeOrvaniSurface(IMG_Load((std::string(kBuiltInTheme) + name).c_str()));
     if (surface)
         oprintf("%s/%s open fail, use %s/%s\n", dir ? dir : "", name, kBuiltInTheme, name);
     return surface;

@@ -12,6 +12,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import skin    # noqa: E402
+import skin_ui  # noqa: E402
 import sounds  # noqa: E402
 
 # regular.ttf serves English, Chinese and the western European languages, so
@@ -44,6 +45,7 @@ def main():
     os.makedirs(os.path.join(out, "sound"), exist_ok=True)
     copy_fonts(out)
     skin.draw_all(os.path.join(out, "skin"))
+    skin_ui.draw_all(os.path.join(out, "skin"))
     sounds.make_all(os.path.join(out, "sound"))
 
 

@@ -1,6 +1,7 @@
 #include "shell_test_env.h"
 
 #include "common/settings_store.h"
+#include "deskui/shell/background.h"
 #include "deskui/shell/lru_cache.h"
 #include "deskui/shell/screen.h"
 #include "deskui/shell/theme.h"
@@ -74,6 +75,7 @@ public:
         gTextSurfaceCache.clear();
         gIconCache.clear();
         gBgCache.clear();
+        resetBackground();
         ScreenUninit();
         Mix_CloseAudio();
         TTF_Quit();

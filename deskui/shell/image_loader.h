@@ -1,0 +1,42 @@
+#pragma once
+// Pictures for the screen beyond the theme lookup of theme.h: pictures scaled
+// once to their display box (game thumbnails, app and store icons), the
+// bilinear scaler behind them, and the theme icon cache.
+//
+// Textures belong to the user-interface thread. A worker thread decodes and
+// scales with decodeImageSpecSized, which makes a plain memory surface, and
+// hands that over; the user-interface thread turns it into a texture with
+// makeOrvaniSurface.
+#include "deskui/shell/orvani_surface.h"
+
+#include <SDL2/SDL.h>
+#include <cstdint>
+
+// Loads path scaled to exactly width x height; when path cannot be decoded
+// and useFallback is set, the theme image fallback instead. Null when nothing
+// could be loaded. User-interface thread.
+OrvaniSurface *LoadOrvaniSurfaceSpecSized(const char *path, int width, int height, const char *fallback,
+                                          bool useFallback);
+// The same decode and scale into a 32-bit ARGB memory surface; safe on any
+// thread. The caller owns the result.
+SDL_Surface *decodeImageSpecSized(const char *path, int width, int height, const char *fallback, bool useFallback);
+// A texture surface that keeps image (taken over, 32-bit or converted); null
+// (image freed) when no texture can be made. User-interface thread.
+OrvaniSurface *makeOrvaniSurface(SDL_Surface *image);
+
+// Scales 32-bit pixels (rows packed, no padding) and returns dst. With
+// swapRedBlue the lowest and the third byte of each result change places.
+uint32_t *resizeBilinear_cpu(uint32_t *src, uint32_t *dst, int srcWidth, int srcHeight, int dstWidth, int dstHeight,
+                             int swapRedBlue);
+
+// The theme image name, cached in gIconCache (which owns it); null when the
+// name is null or the image exists neither in the theme nor the built-in
+// resources. A missing image is remembered for the current theme folder, so
+// it is not looked for again on every frame.
+OrvaniSurface *getIconFromCache(const char *name);
+
+// The memory of pictures known to be missing, keyed by the theme folder and
+// the name. Shared by the icon and background loaders; thread-safe.
+bool isKnownMissingImage(const char *themePath, const char *name);
+void rememberMissingImage(const char *themePath, const char *name);
+void forgetMissingImages();
