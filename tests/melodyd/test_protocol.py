@@ -101,10 +101,11 @@ class FramingTest(unittest.TestCase):
             "s.settimeout(3)",
             "s.connect('\\0musicservice')",
             "t = b'{\"cmd\":\"get_play_mode\"}'",
-            "s.sendall(struct.pack('<Ii', %d, len(t)) + t)" % MAGIC,
+            # The server may close a refused peer before the request is sent.
             "try:",
+            "    s.sendall(struct.pack('<Ii', %d, len(t)) + t)" % MAGIC,
             "    r = s.recv(100)",
-            "except ConnectionResetError:",
+            "except (ConnectionResetError, BrokenPipeError):",
             "    r = b''",
             "print('answered' if r else 'closed')"])
         for user, expected in [(65534, "closed"), (0, "answered")]:
