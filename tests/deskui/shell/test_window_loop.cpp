@@ -362,3 +362,67 @@ TEST(FramePacing, TenFramesASecondIdleAndAboutThirtyBoosted)
 }
 
 } // namespace
+
+namespace {
+
+int homeCodeFor(HomeWindow &home, int button)
+{
+    SDL_Event down, up;
+    SDL_zero(down);
+    down.type = SDL_JOYBUTTONDOWN;
+    down.jbutton.button = static_cast<Uint8>(button);
+    up = down;
+    up.type = SDL_JOYBUTTONUP;
+    SDL_PushEvent(&down);
+    home.eventHandling();
+    SDL_PushEvent(&up);
+    return home.eventHandling();
+}
+
+// Slot 19 swaps the confirm and back buttons; X always goes back.
+TEST_F(WindowLoop, TheConfirmSwapOfSlot19)
+{
+    HomeWindow home;
+    const struct {
+        int swap, button, code;
+    } table[] = {
+        {0, 1, 0}, {0, 0, 60}, {1, 1, 60}, {1, 0, 0}, {0, 3, 60}, {1, 3, 60}, {0, 8, 11}, {0, 7, 9},
+    };
+    for (const auto &row : table) {
+        SetKeyShm(&gShmInfo, SLOT_CONFIRM_SWAP, row.swap);
+        EXPECT_EQ(homeCodeFor(home, row.button), row.code) << "swap " << row.swap << " button " << row.button;
+    }
+    SetKeyShm(&gShmInfo, SLOT_CONFIRM_SWAP, 0);
+}
+
+TEST_F(WindowLoop, TheNavigationStripMovesAndWraps)
+{
+    HomeWindow home;
+    home.draw();
+    const int count = home.cellCount();
+    ASSERT_GE(count, 3);
+    auto hat = [&home](int value) {
+        SDL_Event event;
+        SDL_zero(event);
+        event.type = SDL_JOYHATMOTION;
+        event.jhat.value = static_cast<Uint8>(value);
+        SDL_PushEvent(&event);
+        return home.eventHandling();
+    };
+    EXPECT_EQ(home.cursor(), 1); // the strip starts on its second cell
+    hat(SDL_HAT_LEFT);
+    EXPECT_EQ(home.cursor(), 0);
+    hat(SDL_HAT_LEFT); // from the first cell to the last
+    EXPECT_EQ(home.cursor(), count - 1);
+    hat(SDL_HAT_RIGHT); // and back round
+    EXPECT_EQ(home.cursor(), 0);
+    EXPECT_EQ(home.stripSlot(), 0);
+    EXPECT_EQ(hat(SDL_HAT_UP), 66);
+    EXPECT_FALSE(home.stripFocused());
+    hat(SDL_HAT_RIGHT); // the search button ignores it
+    EXPECT_EQ(home.cursor(), 0);
+    hat(SDL_HAT_DOWN);
+    EXPECT_TRUE(home.stripFocused());
+}
+
+} // namespace
