@@ -28,6 +28,8 @@ class FreshStart(unittest.TestCase):
 
     def test_draws_a_full_screen_frame(self):
         self.assertEqual(harness.png_size(self.shot), (1280, 720))
+        # SDL's dummy video driver has no accelerated renderer.
+        self.assertIn("using the software renderer", self.log)
 
     def test_writes_the_english_file_and_its_short_copy(self):
         english = json.loads(read("/usr/orvani/res/lang/en.lang"))
@@ -107,6 +109,13 @@ class Logging(unittest.TestCase):
 
 
 class Failures(unittest.TestCase):
+    def test_without_a_sound_card_the_menu_starts_silent(self):
+        harness.install()
+        with harness.Deskui(env={"SDL_AUDIODRIVER": "alsa"}) as menu:
+            self.assertEqual([w["type"] for w in menu.dump()["stack"]], [48])
+            log = menu.stop()
+        self.assertIn("trying the dummy audio driver", log)
+
     def test_a_skin_without_background_ends_with_status_2(self):
         harness.install(theme_files=lambda rel: rel != "skin/bg.png")
         menu = harness.Deskui()
