@@ -7,6 +7,7 @@
 #include "deskui/shell/joystick.h"
 #include "deskui/shell/key_repeat.h"
 #include "deskui/shell/monotonic.h"
+#include "deskui/shell/power_off.h"
 #include "deskui/shell/theme.h"
 
 #include <SDL2/SDL_mixer.h>
@@ -22,7 +23,7 @@ bool s_lastPressed[9] = {};
 Uint32 powerpressedms = 0;
 std::atomic<bool> sPoweroffdialogshow{false};
 std::atomic<bool> smixeropend{true};
-OrvanisWindow *(*gBuildPoweroffDialog)() = nullptr;
+OrvanisWindow *(*gBuildPoweroffDialog)() = buildPoweroffDialog;
 
 namespace {
 constexpr int kStickThreshold = 10000;

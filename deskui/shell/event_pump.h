@@ -26,8 +26,7 @@ int wait_event(SDL_Event *out);
 // the key repeat thread.
 void playKeyClick();
 
-// Builds the power-off confirm dialog when the power key is held; null
-// until the dialogs are part of the build, and then the rule does nothing.
+// Builds the power-off confirm dialog when the power key is held.
 extern OrvanisWindow *(*gBuildPoweroffDialog)();
 
 // Forgets every chord and latch (tests, and the grab changes).

@@ -6,6 +6,7 @@
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/event_pump.h"
 #include "deskui/shell/lang.h"
+#include "deskui/shell/status_bar.h"
 #include "deskui/shell/text.h"
 #include "deskui/shell/theme.h"
 
@@ -241,14 +242,7 @@ void HomeWindow::drawStrip()
 
 int HomeWindow::draw()
 {
-    if (background)
-        background->render(nullptr, nullptr);
-    // The status and navigation bars are drawn over this once they are in;
-    // until then the top bar shows the logo alone.
-    if (main_logo) {
-        SDL_Rect at = {10, 15, 0, 0};
-        main_logo->render(nullptr, &at, true);
-    }
+    draw_back("ORVANI", WINDOW_TYPE_HOME, "", "", "");
     OrvaniSurface *search = mGridFocused ? mSearchIcon : mSearchIconFocused;
     if (search) {
         SDL_Rect at = {235, 120, 0, 0};

@@ -18,6 +18,7 @@
 #include "deskui/shell/lru_cache.h"
 #include "deskui/shell/run_command.h"
 #include "deskui/shell/screen.h"
+#include "deskui/shell/status_bar.h"
 #include "deskui/shell/test_hook.h"
 #include "deskui/shell/theme.h"
 #include "deskui/shell/window.h"
@@ -219,14 +220,8 @@ void readGameCounts()
     LibraryJob job;
     if (job.start("enableswapthread", prepare_job, nullptr) != 0)
         return;
-    if (background) {
-        background->render(nullptr, nullptr);
-        ScreenUpdateAndFlip();
-    }
-    // The scanning animation with string 75 ("LOADING") runs here once the
-    // status bars are in; until then the background stays up.
-    while (sScanning)
-        SDL_Delay(100);
+    draw_back_internal("", "", "");
+    drawprogress(getLangStr(75), {610, 360, 70, 10}, {610, 360, 70, 10}, false);
     job.wait();
 }
 

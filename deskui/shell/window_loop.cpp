@@ -5,6 +5,7 @@
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/key_repeat.h"
 #include "deskui/shell/monotonic.h"
+#include "deskui/shell/power_off.h"
 #include "deskui/shell/screen.h"
 #include "deskui/shell/test_hook.h"
 #include "deskui/shell/window.h"
@@ -163,8 +164,7 @@ void runWindows(WindowStack &stack)
     startKeyRepeat();
     while (!stack.empty()) {
         uint64_t frameStart = monotonicMs();
-        // While /tmp/poweroff_flag exists the power-off progress dialog is
-        // pushed here once the dialogs are part of the build.
+        pushPoweroffProgressIfFlagged(stack);
         restoreMusicAfterResume();
 
         OrvanisWindow *top = stack.back();
