@@ -284,7 +284,10 @@ bool clicks(const SDL_Event &event)
 
 void playKeyClick()
 {
-    if (!gEnableKeyTone || !gKeyChunk || !smixeropend)
+    if (!gEnableKeyTone || !smixeropend)
+        return;
+    std::lock_guard<std::mutex> hold(gKeyChunkLock);
+    if (!gKeyChunk)
         return;
     Mix_HaltChannel(-1);
     if (Mix_PlayChannel(-1, gKeyChunk, 0) == -1)

@@ -38,6 +38,7 @@ OrvaniSurface *icon_game_type = nullptr;
 OrvaniSurface *nav_unselect_mask = nullptr;
 OrvaniSurface *nav_select_mask = nullptr;
 Mix_Chunk *gKeyChunk = nullptr;
+std::mutex gKeyChunkLock;
 Mix_Music *gBGMMusic = nullptr;
 
 namespace {
@@ -96,8 +97,12 @@ void loadKeyClick(const std::string &path)
     std::string file = path + "sound/click.wav";
     oprintf("Load Music %s\n", file.c_str());
     SDL_RWops *stream = SDL_RWFromFile(file.c_str(), "rb");
-    gKeyChunk = stream ? Mix_LoadWAV_RW(stream, 1) : nullptr;
-    if (!gKeyChunk)
+    Mix_Chunk *chunk = stream ? Mix_LoadWAV_RW(stream, 1) : nullptr;
+    {
+        std::lock_guard<std::mutex> hold(gKeyChunkLock);
+        gKeyChunk = chunk;
+    }
+    if (!chunk)
         fprintf(stderr, "load music %s fail: %s\n", file.c_str(), SDL_GetError());
 }
 
@@ -236,6 +241,7 @@ int uninit_skin()
         Mix_FreeMusic(gBGMMusic);
         gBGMMusic = nullptr;
     }
+    std::lock_guard<std::mutex> hold(gKeyChunkLock);
     if (gKeyChunk) {
         Mix_FreeChunk(gKeyChunk);
         gKeyChunk = nullptr;

@@ -4,6 +4,7 @@
 
 #include <SDL2/SDL_mixer.h>
 #include <cjson/cJSON.h>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ extern OrvaniSurface *icon_game_type;
 extern OrvaniSurface *nav_unselect_mask;
 extern OrvaniSurface *nav_select_mask;
 extern Mix_Chunk *gKeyChunk;
+// Held while gKeyChunk is played or replaced: the key repeat thread and
+// timers click while a theme switch may free it.
+extern std::mutex gKeyChunkLock;
 extern Mix_Music *gBGMMusic;
 
 // The folder-walk callback: adds a ThemeItem to the vector list when config has a "name".
