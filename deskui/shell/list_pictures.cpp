@@ -1,18 +1,18 @@
 #include "deskui/shell/list_pictures.h"
 
 #include "common/logger.h"
+#include "deskui/shell/image_loader.h"
 #include "deskui/shell/screen.h"
 #include "deskui/shell/text.h"
-#include "deskui/shell/theme.h"
 
-#include <SDL2/SDL_image.h>
 #include <cstdio>
 
 namespace {
 constexpr int kPreviewW = 390;
 constexpr int kPreviewH = 570;
 
-// A 32-bit ARGB copy of image scaled to width x height; image is freed.
+// A 32-bit ARGB copy of image scaled to width x height with the menu's
+// bilinear scaler, the way sized picture loads are made; image is freed.
 SDL_Surface *scaledArgb(SDL_Surface *image, int width, int height)
 {
     if (!image)
@@ -21,21 +21,23 @@ SDL_Surface *scaledArgb(SDL_Surface *image, int width, int height)
         SDL_FreeSurface(image);
         return nullptr;
     }
-    if (image->format->format != SDL_PIXELFORMAT_ARGB8888) {
-        oprintf("thumb3bytes pixel %d\n", image->format->BytesPerPixel);
-        image = convertToBPP32Surface(image);
-        if (image->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    oprintf("thumb3bytes pixel %d\n", image->format->BytesPerPixel);
+    if (image->format->BytesPerPixel != 4 || image->pitch != image->w * 4) {
+        SDL_Surface *copy = convertToBPP32Surface(image);
+        if (copy == image) {
             SDL_FreeSurface(image);
             return nullptr;
         }
+        image = copy;
     }
-    if (image->w == width && image->h == height)
-        return image;
     SDL_Surface *scaled = createArgbSurface(width, height);
-    if (scaled && SDL_SoftStretchLinear(image, nullptr, scaled, nullptr) != 0) {
-        oprintf("scale %dx%d->%dx%d fail: %s\n", image->w, image->h, width, height, SDL_GetError());
-        SDL_FreeSurface(scaled);
-        scaled = nullptr;
+    if (scaled) {
+        const bool blueFirst = SDL_PIXELTYPE(image->format->format) == SDL_PIXELTYPE_PACKED32 &&
+                               SDL_PIXELORDER(image->format->format) > 4;
+        SDL_LockSurface(image);
+        resizeBilinear_cpu(static_cast<uint32_t *>(image->pixels), static_cast<uint32_t *>(scaled->pixels), image->w,
+                           image->h, width, height, blueFirst ? 1 : 0);
+        SDL_UnlockSurface(image);
     }
     SDL_FreeSurface(image);
     return scaled;
@@ -57,14 +59,6 @@ OrvaniSurface *textureOf(SDL_Surface *image, bool keepPixels)
     return new SDL2OrvaniSurface(texture, image);
 }
 } // namespace
-
-OrvaniSurface *loadListPictureSized(const char *path, int width, int height, const char *fallback)
-{
-    SDL_Surface *image = path && *path ? IMG_Load(path) : nullptr;
-    if (!image && fallback)
-        image = open_image(gThemePath, fallback);
-    return textureOf(scaledArgb(image, width, height), false);
-}
 
 OrvaniSurface *listPictureFromImage(SDL_Surface *image, int width, int height)
 {

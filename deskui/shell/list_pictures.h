@@ -1,14 +1,11 @@
 #pragma once
-// The pictures and bottom-bar figures the lists draw, behind one small set of
-// calls: game pictures scaled to a box, the preview of the cursor row, a cell
-// picture scaled from its kept pixels, and the list position.
+// The pictures and bottom-bar figures the lists draw beyond the sized loads
+// of image_loader.h: the preview of the cursor row, a cell picture scaled
+// from its kept pixels, and the list position.
 #include "deskui/shell/orvani_surface.h"
 
 #include <SDL2/SDL.h>
 
-// path scaled to exactly width x height; the theme image fallback when path
-// does not load. Null when neither loads.
-OrvaniSurface *loadListPictureSized(const char *path, int width, int height, const char *fallback);
 // A decoded picture (taken over and freed) scaled to width x height. The
 // result is a texture only: a list keeps up to a hundred of them, and a
 // second memory copy of each would be hundreds of megabytes on the console.

@@ -1,5 +1,6 @@
 // The page drawing of a text list.
 #include "deskui/library/pinyin_match.h"
+#include "deskui/shell/image_loader.h"
 #include "deskui/shell/lang.h"
 #include "deskui/shell/list_pictures.h"
 #include "deskui/shell/text.h"
@@ -76,7 +77,7 @@ OrvaniSurface *TextMenuDrawer::thumbnailFor(const std::string &path)
     const std::string key = path.empty() ? kThumbFallback : path;
     if (auto *cached = static_cast<OrvaniSurface *>(mThumbCache.get(key)))
         return cached;
-    OrvaniSurface *thumb = loadListPictureSized(path.c_str(), kThumbSize, kThumbSize, kThumbFallback);
+    OrvaniSurface *thumb = LoadOrvaniSurfaceSpecSized(path.c_str(), kThumbSize, kThumbSize, kThumbFallback, true);
     if (thumb)
         mThumbCache.put(key, thumb);
     return thumb;
