@@ -2,6 +2,7 @@
 #include "deskui/shell/icon_menu.h"
 #include "deskui/shell/lang.h"
 #include "deskui/shell/list_pictures.h"
+#include "deskui/shell/status_bar.h"
 #include "deskui/shell/text.h"
 #include "deskui/shell/theme.h"
 
@@ -170,7 +171,7 @@ void IconMenu::drawGrid()
         drawGridCell(item, mGridLeft + (mCellW + mGapX) * c, mGridTop + (mCellH + mGapY) * r,
                      mPageStart + k == mCurrPos);
     }
-    drawListPosition(mCurrPos / pageSize + 1, (mCount + pageSize - 1) / pageSize);
+    drawListNumAtStatBar(mCurrPos / pageSize + 1, (mCount + pageSize - 1) / pageSize);
 }
 
 void IconMenu::placeStripPage()

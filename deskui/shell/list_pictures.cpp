@@ -3,9 +3,7 @@
 #include "common/logger.h"
 #include "deskui/shell/image_loader.h"
 #include "deskui/shell/screen.h"
-#include "deskui/shell/text.h"
 
-#include <cstdio>
 
 namespace {
 constexpr int kPreviewW = 390;
@@ -80,20 +78,6 @@ OrvaniSurface *scaledCopyOfSurface(OrvaniSurface *surface, int width, int height
     SDL_Surface *copy = SDL_ConvertSurfaceFormat(view, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(view);
     return textureOf(scaledArgb(copy, width, height), false);
-}
-
-void drawListPosition(int position, int total)
-{
-    if (!gStatFont)
-        return;
-    char text[32];
-    snprintf(text, sizeof text, "%d", total);
-    const int height = TTF_FontHeight(gStatFont);
-    SDL_Rect box = {640, 671, 616, height};
-    int totalWidth = DrawString(gStatFont, box, text, gStatColorTxt, ALIGN_RIGHT_TOP);
-    snprintf(text, sizeof text, "%d/", position);
-    box.w -= totalWidth;
-    DrawString(gStatFont, box, text, gStatColorTxt, ALIGN_RIGHT_TOP);
 }
 
 void fitPreviewBox(int sourceW, int sourceH, int *w, int *h)

@@ -1,7 +1,7 @@
 #pragma once
 // The pictures and bottom-bar figures the lists draw beyond the sized loads
-// of image_loader.h: the preview of the cursor row, a cell picture scaled
-// from its kept pixels, and the list position.
+// of image_loader.h: the preview of the cursor row and a cell picture
+// scaled from its kept pixels.
 #include "deskui/shell/orvani_surface.h"
 
 #include <SDL2/SDL.h>
@@ -13,8 +13,6 @@ OrvaniSurface *listPictureFromImage(SDL_Surface *image, int width, int height);
 // A copy of a surface's kept pixels scaled to width x height; null when the
 // surface keeps none or the box is empty.
 OrvaniSurface *scaledCopyOfSurface(OrvaniSurface *surface, int width, int height);
-// The list position "position/total", right-aligned in the bottom bar.
-void drawListPosition(int position, int total);
 
 // The preview box of a picture: fits sourceW x sourceH into 390 x 570 by its
 // height, then by its width when still too wide; sizes never below 0.

@@ -3,6 +3,7 @@
 #include "deskui/shell/image_loader.h"
 #include "deskui/shell/lang.h"
 #include "deskui/shell/list_pictures.h"
+#include "deskui/shell/status_bar.h"
 #include "deskui/shell/text.h"
 #include "deskui/shell/text_menu_drawer.h"
 #include "deskui/shell/theme.h"
@@ -218,7 +219,7 @@ void TextMenuDrawer::draw()
     if (mShowPreview)
         drawPreview();
     if (mShowListNum)
-        drawListPosition(mCurrPos + 1, n);
+        drawListNumAtStatBar(mCurrPos + 1, n);
 }
 
 void TextMenuDrawer::drawListText(TTF_Font *font, SDL_Rect rect, const char *text, SDL_Color color, int align,
