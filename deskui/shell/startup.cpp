@@ -19,6 +19,7 @@
 #include "deskui/shell/run_command.h"
 #include "deskui/shell/screen.h"
 #include "deskui/shell/status_bar.h"
+#include "deskui/shell/status_threads.h"
 #include "deskui/shell/test_hook.h"
 #include "deskui/shell/theme.h"
 #include "deskui/shell/window.h"
@@ -379,8 +380,7 @@ int deskuiMain(int argc, char **argv)
     loadStoreUrls();
     makeSdcardFolders();
     initLang();
-    // The status and hot-plug threads ("statroutinethread", "hotplugthread")
-    // start here once they are in.
+    startStatusThreads();
     write2File("/sys/class/gpio/gpio227/value", "0");
     write2File("/sys/class/motor/voltage", motorVoltageForLevel(GetKeyShm(&gShmInfo, SLOT_RUMBLE_LEVEL)));
     // The pinyin map is filled here once the search by initials is in.
@@ -394,8 +394,7 @@ int deskuiMain(int argc, char **argv)
     restoreWindowStack(windows);
     runWindows(windows);
 
-    // The status and hot-plug threads are stopped and joined here, before
-    // the skin and the renderer go away.
+    stopStatusThreads();
     freeWindows(windows);
     uninit_skin();
     // The app icons (gAppIconList) are deleted here once the catalogue is in.

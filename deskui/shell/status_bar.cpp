@@ -161,13 +161,21 @@ std::string clockText(int hour, int minute, bool hours24, const char **ampm)
     return text;
 }
 
+namespace {
+struct Seen {
+    uint64_t at;
+    bool runs;
+};
+std::map<std::string, Seen> seen;
+} // namespace
+
+void forgetProcessPresence()
+{
+    seen.clear();
+}
+
 bool processRunsCached(const char *name)
 {
-    struct Seen {
-        uint64_t at;
-        bool runs;
-    };
-    static std::map<std::string, Seen> seen;
     uint64_t now = monotonicMs();
     auto it = seen.find(name);
     if (it != seen.end() && now - it->second.at < kProcessCacheMs)

@@ -41,3 +41,4 @@ BatteryLayout batteryLayoutFor(int capacity, bool charging);
 std::string clockText(int hour, int minute, bool hours24, const char **ampm);
 // Process presence for the bars, looked up at most once a second per name.
 bool processRunsCached(const char *name);
+void forgetProcessPresence();

@@ -147,10 +147,7 @@ def lerp_accent(t):
 # ---- popups ----------------------------------------------------------------
 
 def popup_panel(path, w, h):
-    c = rounded_panel(w, h, 28, (22, 28, 42, 246), (255, 255, 255, 40))
-    # An accent hairline under the title area.
-    c.d.line([(48 * S, 136 * S), ((w - 48) * S, 136 * S)], fill=ACCENT + (90,), width=2 * S)
-    c.save(path)
+    rounded_panel(w, h, 28, (22, 28, 42, 246), (255, 255, 255, 40)).save(path)
 
 
 def buttons(out):
