@@ -23,6 +23,7 @@ int sFeed = -1;
 std::string sPending;
 std::vector<std::string> sShots;
 long sFrames = 0;
+bool sClose = false;
 
 void push(SDL_Event &event)
 {
@@ -135,6 +136,8 @@ void testHookCommand(const char *line)
         push(event);
     } else if (strcmp(word, "shot") == 0 && fields >= 2) {
         sShots.push_back(arg1);
+    } else if (strcmp(word, "close") == 0) {
+        sClose = true;
     } else if (strcmp(word, "dump") == 0 && fields >= 2) {
         dumpState(arg1);
     } else {
@@ -156,6 +159,13 @@ void testHookFeedEvents()
         sPending.erase(0, end + 1);
         testHookCommand(line.c_str());
     }
+}
+
+bool testHookTakeClose()
+{
+    bool close = sClose;
+    sClose = false;
+    return close;
 }
 
 void testHookBeforePresent()

@@ -7,6 +7,7 @@
 //   user CODE              shot PATH (PNG of the next frame)
 //   dump PATH (the window stack, each window with what it would save, and
 //             the frame count, as JSON)
+//   close (the loop closes the top window as if it had returned 63)
 // so a headless run can be driven and looked at like one with a person.
 
 extern bool gTestHookEnabled;
@@ -16,5 +17,7 @@ void testHookInit();
 // The frame loop calls these while the hook is on.
 void testHookFeedEvents();
 void testHookBeforePresent();
+// True once after a "close" command.
+bool testHookTakeClose();
 // Runs one command line as the FIFO reader does (in-process tests).
 void testHookCommand(const char *line);

@@ -175,8 +175,11 @@ void runWindows(WindowStack &stack)
 
         if (pushPendingPopup(stack))
             continue;
-        if (gTestHookEnabled)
+        if (gTestHookEnabled) {
             testHookFeedEvents();
+            if (testHookTakeClose() && actOn(stack, CODE_CLOSE) == After::LeaveLoop)
+                break;
+        }
         if (!handleInput(stack))
             break;
 

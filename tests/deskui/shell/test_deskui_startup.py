@@ -96,6 +96,27 @@ class Input(unittest.TestCase):
             self.assertIn("joybuttonup 2", menu.output())
 
 
+class Shutdown(unittest.TestCase):
+    def setUp(self):
+        harness.install()
+
+    def test_the_last_window_closed_ends_the_menu_with_status_0(self):
+        for path in ("/tmp/state.json", "/mnt/romwinidx.json"):
+            if os.path.exists(path):
+                os.unlink(path)
+        menu = harness.Deskui()
+        menu.dump()
+        menu.send("close")
+        self.assertEqual(menu.wait(), 0, menu.output())
+        log = menu.output()
+        for line in ("a is 63, popup current window", "0 window to free", "deinit check_repeat_thread",
+                     "what happen", "quit"):
+            self.assertIn(line, log)
+        self.assertFalse(os.path.exists("/tmp/state.json"))
+        self.assertEqual(json.loads(read("/mnt/romwinidx.json")), {"list": []})
+        self.assertNotIn("orvani_show", os.environ)
+
+
 class Logging(unittest.TestCase):
     def setUp(self):
         harness.install()
