@@ -26,9 +26,9 @@ std::string dbCacheKey(const std::string &keyPrefix, const std::string &search, 
 }
 
 DBCacheWorker::DBCacheWorker(const DBCacheTarget &target, std::string tableName, std::string keyPrefix,
-                             std::string ppath, std::string search, int first, int rows, int kind)
+                             std::string ppath, std::string search, int first, int rows, int kind, int total)
     : mTarget(target), mTableName(std::move(tableName)), mKeyPrefix(std::move(keyPrefix)), mPpath(std::move(ppath)),
-      mSearch(std::move(search)), mFirst(first), mRows(rows), mKind(kind)
+      mSearch(std::move(search)), mFirst(first), mRows(rows), mKind(kind), mTotal(total)
 {
 }
 
@@ -60,19 +60,21 @@ void DBCacheWorker::fetch(sqlite3 *db, int offset, int rows)
     if (language.empty())
         language = "en.lang";
     const char *sortKey = romSortKeyColumn(*emu, language);
-    int rc = SQLITE_OK;
     queriedOffset = offset;
     queriedRows = rows;
-    sqlite3_stmt *stmt = prepareRomPage(db, romTableIdentifier(mTableName), sortKey, mPpath, mSearch, offset, rows, &rc);
+    RomPage page;
+    prepareRomPage(db, romTableIdentifier(mTableName), sortKey, mPpath, mSearch, offset, rows, mTotal, &page);
+    sqlite3_stmt *stmt = page.stmt;
     if (!stmt) {
         oprintf("get item %d, exec fail : %s\n", offset, sqlite3_errmsg(db));
         return;
     }
     FILE *favourites = fopen(FAVOURITES_FILE, "re");
     for (int i = 0; i < rows; ++i) {
-        rc = sqlite3_step(stmt);
+        const int row = page.reversed ? offset + rows - 1 - i : offset + i;
+        int rc = sqlite3_step(stmt);
         if (rc != SQLITE_ROW) {
-            oprintf("get item %d, db step return %d\n", offset + i, rc);
+            oprintf("get item %d, db step return %d\n", row, rc);
             break;
         }
         if (sqlite3_column_type(stmt, 0) != SQLITE_TEXT || sqlite3_column_type(stmt, 1) != SQLITE_TEXT ||
@@ -105,7 +107,7 @@ void DBCacheWorker::fetch(sqlite3 *db, int offset, int rows)
         item->mPinyin = key;
         item->mFileName = disp;
         item->mOriginalPinyin = opinyin;
-        const std::string cacheKey = dbCacheKey(mKeyPrefix, mSearch, offset + i);
+        const std::string cacheKey = dbCacheKey(mKeyPrefix, mSearch, row);
         oprintf("put %s to cache , type=%d, path =%s, py=%s\n", cacheKey.c_str(), type, path.c_str(), key.c_str());
         std::lock_guard<std::mutex> guard(*mTarget.cacheLock);
         mTarget.itemCache->put(cacheKey, new CachedItem(std::move(item)));

@@ -42,7 +42,7 @@ struct DBCacheTarget {
 class DBCacheWorker : public BGWorker {
 public:
     DBCacheWorker(const DBCacheTarget &target, std::string tableName, std::string keyPrefix, std::string ppath,
-                  std::string search, int first, int rows, int kind);
+                  std::string search, int first, int rows, int kind, int total);
 
     void work() override;
     void notify() override;
@@ -69,4 +69,5 @@ private:
     int mFirst;
     int mRows;
     int mKind;
+    int mTotal; // rows of the view when the job was made
 };

@@ -52,7 +52,8 @@ std::string groupLetterOf(const std::string &key)
 
 std::string sortKeyOf(const EmuItem &emu)
 {
-    return romSortKeyColumn(emu, getSystemLanguage());
+    std::string language = getSystemLanguage();
+    return romSortKeyColumn(emu, language.empty() ? "en.lang" : language);
 }
 
 std::string canonicalFolder(const std::string &path)
@@ -125,8 +126,15 @@ int DBCachedTextMenu::prepareDB(const char *dbPath, const char *tableName, const
     mDbPath = dbPath;
     mTableName = tableName;
     mPpath = ppath && *ppath ? ppath : ".";
-    ensureRomPageIndex(db, mTableName);
+    ensureRomPageIndex(db, mTableName, sortKeyOf(*mEmu).c_str());
     mConnection.db = db;
+    // After a build the open step reports the rows the build added, which
+    // is not the row count of a sub-folder view: the view's own count keeps
+    // the pages (read from either end) on the right rows.
+    int countRc = SQLITE_OK;
+    int count = countViewLocked(&countRc);
+    if (count >= 0)
+        mCount = count;
     mWorker->addWorker(makeJob(0, kRows));
     return 0;
 }
@@ -134,7 +142,7 @@ int DBCachedTextMenu::prepareDB(const char *dbPath, const char *tableName, const
 DBCacheWorker *DBCachedTextMenu::makeJob(int first, int rows)
 {
     DBCacheTarget target{&mConnection, &mItemCache, &mImageCache, &mCacheLock, mEmu};
-    return new DBCacheWorker(target, mTableName, mKeyPrefix, mPpath, mSearchStr, first, rows, mWinType);
+    return new DBCacheWorker(target, mTableName, mKeyPrefix, mPpath, mSearchStr, first, rows, mWinType, mCount);
 }
 
 void DBCachedTextMenu::queuePage(int first, int rows)
@@ -339,6 +347,11 @@ int DBCachedTextMenu::previousGroup(TextMenuItem *item)
 int DBCachedTextMenu::countView(int *rc)
 {
     std::lock_guard<std::mutex> guard(mConnection.lock);
+    return countViewLocked(rc);
+}
+
+int DBCachedTextMenu::countViewLocked(int *rc)
+{
     if (!mConnection.db) {
         *rc = SQLITE_MISUSE;
         return -1;

@@ -79,6 +79,7 @@ private:
     TextMenuItem *cachedItem(int row);
     void clearCaches();
     int countView(int *rc);
+    int countViewLocked(int *rc); // with the connection lock held
     int nextGroup(TextMenuItem *item);
     int previousGroup(TextMenuItem *item);
     std::string positionKey() const;

@@ -251,13 +251,13 @@ TEST_F(DbList, SearchReplacesTheViewAndRemembersTheUnfilteredPlace)
     rows.push_back({"Mario", 0, ".", "mr", ""});
     rows.push_back({"Dr Mario", 0, "Sub", "drmr", ""});
     makeDatabase(rows);
-    auto list = open(14);
+    auto list = open(13);
     list->mCurrPos = 7;
     list->mPageStart = 3;
     list->mPageEnd = 8;
 
     list->search("");
-    EXPECT_EQ(list->getListNum(), 14) << "an empty text changes nothing";
+    EXPECT_EQ(list->getListNum(), 13) << "an empty text changes nothing";
     EXPECT_EQ(list->mCurrPos, 7);
 
     list->search("mr");
