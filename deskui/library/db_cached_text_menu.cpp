@@ -9,7 +9,7 @@
 #include "deskui/library/rom_page_query.h"
 #include "deskui/library/rom_win_idx.h"
 #include "deskui/library/scan_progress.h"
-#include "deskui/library/toast_writer.h"
+#include "deskui/shell/toast.h"
 
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/event_pump.h"
@@ -309,7 +309,7 @@ int DBCachedTextMenu::nextGroup(TextMenuItem *item)
         mCurrPos = target;
     }
     if (toast)
-        ShowLetterToast(toast->letter.c_str());
+        ShowLetterToast(toast->letter[0]);
     return CODE_R2;
 }
 
@@ -332,7 +332,7 @@ int DBCachedTextMenu::previousGroup(TextMenuItem *item)
             if (previous && previous->letter == "DIRECTORY")
                 ShowToastMessage(getLangStr(kFolderToastString));
             else if (previous && !previous->letter.empty())
-                ShowLetterToast(previous->letter.c_str());
+                ShowLetterToast(previous->letter[0]);
             return CODE_L2;
         }
         if (mGroups[k].count > 0) {

@@ -5,7 +5,7 @@
 #include "deskui/library/recent_list.h"
 #include "deskui/library/rom_cache_db.h"
 #include "deskui/library/rom_win_idx.h"
-#include "deskui/library/toast_writer.h"
+#include "deskui/shell/toast.h"
 #include "library_fixture.h"
 
 #include "common/settings_store.h"
