@@ -20,6 +20,10 @@ def install(theme_files=None):
     theme files linked (or only those theme_files allows), the language
     folder the test's own."""
     os.makedirs(BIN_DIR, exist_ok=True)
+    # Replaced, not rewritten: the kernel may still hold the last run's text
+    # for a moment after its process was reaped.
+    if os.path.lexists(BIN_DIR + "/deskui"):
+        os.unlink(BIN_DIR + "/deskui")
     shutil.copy(os.path.join(BUILD_DIR, "deskui", "deskui"), BIN_DIR + "/deskui")
     built = os.path.join(BUILD_DIR, "res")
     for sub in ("skin", "sound"):
