@@ -1,14 +1,14 @@
 #pragma once
+#include "deskui/shell/icon_menu.h"
 #include "deskui/shell/orvani_surface.h"
+#include "deskui/shell/tab_menu_window.h"
 #include "deskui/shell/window.h"
 
 #include <string>
-#include <vector>
 
-// The navigation page: a strip of large icons, one per tab, and a search
-// button above it. This is the form the shell can draw on its own; the tab
-// window it opens and the icon strip of the list framework take over the
-// cells once they are part of the build.
+// The navigation page: a strip of large icons, one per tab shown in the tab
+// window, and a search button above it. Choosing a cell makes its tab
+// current in the tab window and pushes that window.
 class HomeWindow : public OrvanisWindow {
 public:
     HomeWindow();
@@ -23,30 +23,29 @@ public:
     void refresh() override;
 
     // The strip's state, for tests.
-    int cursor() const { return mCurrPos; }
-    int stripSlot() const { return mStripSlot; }
-    int cellCount() const { return static_cast<int>(mCells.size()); }
+    int cursor() const { return mStrip ? mStrip->mCurrPos : 0; }
+    int stripSlot() const { return mStrip ? mStrip->mStripSlot : 0; }
+    int cellCount() const { return mStrip ? mStrip->getListNum() : 0; }
     bool stripFocused() const { return mGridFocused != 0; }
+    IconMenu *strip() const { return mStrip; }
 
 private:
-    struct Cell {
-        int titleId;
-        OrvaniSurface *focusIcon;
-        OrvaniSurface *normalIcon;
-    };
-    std::vector<Cell> mCells;
-    int mCurrPos = 0;
-    int mPageStart = 0;
-    int mPageEnd = 0;
-    int mStripSlot = 0;
+    IconMenu *mStrip = nullptr; // owned
     int mGridFocused = 1;
     OrvaniSurface *mSearchIcon = nullptr;
     OrvaniSurface *mSearchIconFocused = nullptr;
     std::string mThemePath;
+    TabFlags mFlags;
 
-    void loadImages();
-    void freeImages();
-    void moveLeft();
-    void moveRight();
-    void drawStrip();
+    void initMenu();
+    void loadSearchIcons();
+    void freeSearchIcons();
 };
+
+// Makes the tab current in the tab window (built when there is none) with
+// the focus on its list and pushes that window; the navigation strip's
+// cells call it. 0, or -1 without a window stack.
+int openHomeTab(int tabTitle);
+// Points the icon grids' choices at the tab window, the list windows and
+// the app launcher.
+void installIconMenuChoices();

@@ -13,6 +13,7 @@
 #include "deskui/library/sdcard_layout.h"
 #include "deskui/shell/background.h"
 #include "deskui/shell/event_pump.h"
+#include "deskui/shell/home_window.h"
 #include "deskui/shell/joystick.h"
 #include "deskui/shell/lang.h"
 #include "deskui/shell/lru_cache.h"
@@ -391,6 +392,7 @@ int deskuiMain(int argc, char **argv)
     readGameCounts();
 
     WindowStack windows;
+    installIconMenuChoices();
     restoreWindowStack(windows);
     runWindows(windows);
 

@@ -7,6 +7,7 @@
 #include "deskui/shell/monotonic.h"
 #include "deskui/shell/power_off.h"
 #include "deskui/shell/screen.h"
+#include "deskui/shell/tab_menu_window.h"
 #include "deskui/shell/test_hook.h"
 #include "deskui/shell/window.h"
 #include "deskui/shell/window_state.h"
@@ -34,21 +35,30 @@ void closeTop(WindowStack &stack, bool withAnimation)
     delete window;
 }
 
+TabMenuWindow *tabWindow()
+{
+    return static_cast<TabMenuWindow *>(gMainWindow);
+}
+
 void handleStorageEvent(WindowStack &stack, int code)
 {
     while (stack.size() >= 3)
         closeTop(stack, false);
-    // On a removal the tab window's storage handling (handleSdcard) runs
-    // here once the tab window is in; without one the catalogue is emptied.
-    if ((code == CODE_SDCARD_REMOVED || code == CODE_EXTUDISK_REMOVED) && !gMainWindow)
-        clearEmusApps();
+    if (code == CODE_SDCARD_REMOVED || code == CODE_EXTUDISK_REMOVED) {
+        if (gMainWindow)
+            tabWindow()->handleSdcard(code);
+        else
+            clearEmusApps();
+    }
     if (stack.size() == 2) {
         oprintf("handle tab window sdcard event %d\n", stack.back()->mType);
-        // A tab window on top runs its storage handling with the code here.
+        if (stack.back()->mType == WINDOW_TYPE_TAB)
+            static_cast<TabMenuWindow *>(stack.back())->handleSdcard(code);
     } else if (stack.size() == 1 && (code == CODE_SDCARD_MOUNTED || code == CODE_EXTUDISK_MOUNTED)) {
         oprintf("handle home window sdcard event %d\n", stack.back()->mType);
-        // With a tab window its storage handling runs here once it is in.
-        if (!gMainWindow && stack.back()->mType == WINDOW_TYPE_HOME) {
+        if (gMainWindow) {
+            tabWindow()->handleSdcard(code);
+        } else if (stack.back()->mType == WINDOW_TYPE_HOME) {
             loadEmusApps();
             read_roms_num(gEmuList);
             read_roms_num(gBestEmuList);

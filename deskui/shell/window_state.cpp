@@ -5,6 +5,8 @@
 #include "common/logger.h"
 #include "deskui/library/rom_win_idx.h"
 #include "deskui/shell/home_window.h"
+#include "deskui/shell/menu_window.h"
+#include "deskui/shell/tab_menu_window.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,12 +60,22 @@ OrvanisWindow *buildWindowOfType(int title, int type)
     switch (type) {
     case WINDOW_TYPE_HOME:
         return new HomeWindow();
-    // The tab window (0), the game detail (16), the keyboard (26), the store
-    // item (32), the searches (34, 46), the tests (41, 52) and the generic
-    // list window (every other type) are built here once their classes are in.
-    default:
-        (void)title;
+    case WINDOW_TYPE_TAB:
+        return new TabMenuWindow(-1, false);
+    // The game detail (16), the keyboard (26), the store item (32), the
+    // searches (34, 46) and the tests (41, 52) are built here once their
+    // classes are in.
+    case WINDOW_TYPE_POPUP:
+    case WINDOW_TYPE_GAME_DETAIL:
+    case WINDOW_TYPE_IME:
+    case WINDOW_TYPE_STORE_ITEM:
+    case WINDOW_TYPE_MULTI_DB_SEARCH:
+    case WINDOW_TYPE_STICK_TEST:
+    case WINDOW_TYPE_SINGLE_DB_SEARCH:
+    case WINDOW_TYPE_HW_TEST:
         return nullptr;
+    default:
+        return new MenuWindow(title, type, nullptr);
     }
 }
 
@@ -101,16 +113,20 @@ void restoreWindowStack(WindowStack &stack)
     oprintf("%d windows restored\n", restored);
     if (restored > 0) {
         if (!tabWindowBuilt) {
-            // The saved stack showed the navigation page: the tab window is
-            // built, initialised and kept off the stack as gMainWindow here
-            // once it exists.
+            // The saved stack showed the navigation page: the tab window
+            // waits off the stack for its cells.
+            OrvanisWindow *tabs = new TabMenuWindow(-1, false);
+            tabs->init();
+            gMainWindow = tabs;
         }
     } else {
         oprintf("nothing to restore\n");
         oprintf("create tab main window\n");
         stack.push_back(new HomeWindow());
-        // The tab window is built, made gMainWindow, initialised and pushed
-        // here once it exists.
+        OrvanisWindow *tabs = new TabMenuWindow(-1, false);
+        gMainWindow = tabs;
+        tabs->init();
+        stack.push_back(tabs);
     }
 
     int positions = readListPositions();

@@ -1,0 +1,252 @@
+#include "deskui/shell/menu_window.h"
+
+#include "common/localized_json.h"
+#include "common/logger.h"
+#include "common/settings_store.h"
+#include "deskui/library/catalogue.h"
+#include "deskui/library/launchers.h"
+#include "deskui/shell/command_codes.h"
+#include "deskui/shell/event_pump.h"
+#include "deskui/shell/icon_menu_item.h"
+#include "deskui/shell/lang.h"
+#include "deskui/shell/list_popup.h"
+#include "deskui/shell/status_bar.h"
+#include "deskui/shell/tab_icon_lists.h"
+#include "deskui/shell/theme.h"
+#include "deskui/shell/window_state.h"
+
+namespace {
+constexpr int kSurfaceCacheCapacity = 100;
+constexpr int kNoTitle = 214;
+constexpr int kSearchLabel = 134;
+
+const char *currentTheme()
+{
+    return gThemePath ? gThemePath : "../res/";
+}
+
+// The emulator whose launch script is the saved one, in the Games list
+// first, then among the best-of emulators.
+EmuItem *emulatorLaunching(const char *launch)
+{
+    for (EmuList *list : {&gEmuList, &gBestEmuList})
+        for (auto &emu : *list)
+            if (!emu->launch.empty() && emu->launch == launch)
+                return emu.get();
+    return nullptr;
+}
+} // namespace
+
+MenuWindow::MenuWindow(const char *title, int type, void *data)
+    : OrvanisWindow(-1, type), mData(data), mTitleText(title ? title : ""),
+      mMenuStyle(GetKeyShm(&gShmInfo, SLOT_MENU_STYLE_L2)), mSurfaceCache(release_surface, kSurfaceCacheCapacity),
+      mThemePath(currentTheme())
+{
+}
+
+MenuWindow::MenuWindow(int titleId, int type, void *data)
+    : OrvanisWindow(titleId, type), mData(data), mMenuStyle(GetKeyShm(&gShmInfo, SLOT_MENU_STYLE_L2)),
+      mSurfaceCache(release_surface, kSurfaceCacheCapacity), mThemePath(currentTheme())
+{
+}
+
+MenuWindow::~MenuWindow()
+{
+    delete mList;
+    mList = nullptr;
+    mSurfaceCache.clear();
+}
+
+void MenuWindow::init()
+{
+    if (mList)
+        return;
+    buildList();
+    if (mList && mType != MENU_TYPE_ROM_LIST)
+        mList->restorePos(mSavedPos, mSavedPageStart, mSavedPageEnd);
+}
+
+void MenuWindow::buildList()
+{
+    if (mType != MENU_TYPE_ROM_LIST && mType != MENU_TYPE_STORE_LIST)
+        oprintf("createMenu %d, %s, %s\n", mType, mPPath.c_str(), mSearchStr.c_str());
+    switch (mType) {
+    case MENU_TYPE_EMU_GRID:
+        buildEmuGrid();
+        break;
+    case MENU_TYPE_ROM_LIST:
+        buildRomList();
+        break;
+    // The file browser, the settings, network, store and test pages and the
+    // language and theme choosers build their lists here once their pages
+    // are part of the build; until then such a window shows its frame and
+    // leaves on the back button.
+    default:
+        break;
+    }
+}
+
+void MenuWindow::buildEmuGrid()
+{
+    int style = GetKeyShm(&gShmInfo, SLOT_MENU_STYLE_L1);
+    IconMenu *grid;
+    if (style != kMenuStyleStrip) {
+        grid = new IconMenu(2, 4);
+        applyLargeGridGeometry(grid);
+    } else {
+        grid = new IconMenu(1, 5);
+    }
+    oprintf("game %d\n", static_cast<int>(gEmuList.size()));
+    int index = 0;
+    for (auto &entry : gEmuList) {
+        EmuItem *emu = entry.get();
+        const char *cover = nullptr;
+        if (!emu->icon.empty())
+            cover = emu->icon.c_str();
+        else if (style != kMenuStyleStrip)
+            cover = "skin/grid-item-bg-n.png";
+        if (style != kMenuStyleStrip)
+            oprintf("game %d, icon %s\n", index, emu->icontop.c_str());
+        grid->insertItem(new IconMenuItem(emu->label.c_str(), nullptr, emu->icontop.c_str(), emu->icontop.c_str(),
+                                          cover, main_nav_bg2, main_nav_nbg2, nullptr, kKindEmuGame, emu, false,
+                                          emu->background, "", ""));
+        ++index;
+    }
+    mList = grid;
+}
+
+void MenuWindow::refresh()
+{
+    if (mList)
+        mList->refresh();
+    if (mThemePath != currentTheme()) {
+        mSurfaceCache.clear();
+        mThemePath = currentTheme();
+    }
+}
+
+std::string MenuWindow::titleText() const
+{
+    if (!mSearchStr.empty())
+        return std::string(getLangStr(kSearchLabel)) + ":" + mSearchStr;
+    const char *label = mTitle == kNoTitle ? nullptr : getLangStr(mTitle);
+    if (!label || !*label)
+        return mTitleText.empty() ? "ORVANI" : mTitleText;
+    std::string text = label;
+    size_t lineBreak = text.find('\n');
+    if (lineBreak != std::string::npos)
+        text[lineBreak] = ' ';
+    return text;
+}
+
+int MenuWindow::draw()
+{
+    std::string title = titleText();
+    draw_back(title.c_str(), mType, mBackground, mThemeColour, mLedEffect);
+    if (mList)
+        mList->draw();
+    return 0;
+}
+
+std::string MenuWindow::positionKey() const
+{
+    const EmuItem *emu = static_cast<const EmuItem *>(mData);
+    if (!emu)
+        return std::string();
+    return mPPath.empty() ? emu->rompath : emu->rompath + "/" + mPPath;
+}
+
+void MenuWindow::quit()
+{
+    if (mType == MENU_TYPE_ROM_LIST && mData && mList && mList->mSearchStr.empty())
+        add2SubWinIdx(positionKey(), mList->mCurrPos, mList->mPageStart, mList->mPageEnd);
+    delete mList;
+    mList = nullptr;
+}
+
+int MenuWindow::eventHandling()
+{
+    if (!mList) {
+        int code = wait_event(nullptr);
+        if ((code == CODE_A || code == CODE_B) && !isConfirmCode(code))
+            return CODE_BACK;
+        return -1;
+    }
+    int code = mList->eventHandling();
+    if (code == CODE_MENU) {
+        openContextMenu();
+        return CODE_MENU;
+    }
+    // The store front page rebuilds itself on a refreshed store index (43)
+    // here once the store is part of the build.
+    return code;
+}
+
+void MenuWindow::saveState(cJSON *obj)
+{
+    if (mList) {
+        cJSON_AddNumberToObject(obj, "currpos", mList->mCurrPos);
+        cJSON_AddNumberToObject(obj, "pagestart", mList->mPageStart);
+        cJSON_AddNumberToObject(obj, "pageend", mList->mPageEnd);
+    } else {
+        cJSON_AddNumberToObject(obj, "currpos", mSavedPos);
+        cJSON_AddNumberToObject(obj, "pagestart", mSavedPageStart);
+        cJSON_AddNumberToObject(obj, "pageend", mSavedPageEnd);
+    }
+    if (mType == MENU_TYPE_ROM_LIST && mData)
+        cJSON_AddStringToObject(obj, "emulaunch", static_cast<EmuItem *>(mData)->launch.c_str());
+    if (!mPPath.empty())
+        cJSON_AddStringToObject(obj, "ppath", mPPath.c_str());
+    if (mList && !mList->mSearchStr.empty())
+        cJSON_AddStringToObject(obj, "searchstr", mList->mSearchStr.c_str());
+}
+
+void MenuWindow::restoreState(cJSON *obj)
+{
+    const cJSON *pos = jsonGetItem(obj, "currpos");
+    const cJSON *start = jsonGetItem(obj, "pagestart");
+    const cJSON *end = jsonGetItem(obj, "pageend");
+    if (cJSON_IsNumber(pos) && cJSON_IsNumber(start) && cJSON_IsNumber(end)) {
+        mSavedPos = pos->valueint;
+        mSavedPageStart = start->valueint;
+        mSavedPageEnd = end->valueint;
+    }
+    const cJSON *launch = jsonGetItem(obj, "emulaunch");
+    if (launch) {
+        mData = nullptr;
+        if (cJSON_IsString(launch)) {
+            if (EmuItem *emu = emulatorLaunching(launch->valuestring)) {
+                mData = emu;
+                mBackground = emu->background;
+                mThemeColour = emu->themecolor;
+                mLedEffect = emu->effectsh;
+            }
+        }
+    }
+    const cJSON *ppath = jsonGetItem(obj, "ppath");
+    // The saved sub-folder is joined to the ROM folder: only a path that
+    // stays below it is taken.
+    if (cJSON_IsString(ppath) && isSafeRelativePath(ppath->valuestring)) {
+        mPPath = ppath->valuestring;
+        mTitleText = mPPath;
+    }
+    const cJSON *search = jsonGetItem(obj, "searchstr");
+    if (cJSON_IsString(search))
+        mSearchStr = search->valuestring;
+    // "listpkg" (a store category) is read here once the store is part of
+    // the build; without it a store list window has no data and no list.
+}
+
+int openListWindowOfCell(IconMenuItem *item)
+{
+    if (!item || !gWinList)
+        return -1;
+    MenuWindow *window = item->mTitleId >= 0 ? new MenuWindow(item->mTitleId, item->mKind, item->mData)
+                                             : new MenuWindow(item->mTitle.c_str(), item->mKind, item->mData);
+    window->mBackground = item->mBackground;
+    window->mThemeColour = item->mThemeColour;
+    window->mLedEffect = item->mLedEffect;
+    window->init();
+    gWinList->push_back(window);
+    return 0;
+}

@@ -1,0 +1,79 @@
+// The context menu (MENU) of the generic list window, by window type.
+#include "common/logger.h"
+#include "deskui/shell/actions.h"
+#include "deskui/shell/command_codes.h"
+#include "deskui/shell/list_popup.h"
+#include "deskui/shell/menu_window.h"
+#include "deskui/shell/text_menu_item.h"
+
+namespace {
+constexpr int kRefreshRoms = 54;
+constexpr int kRefresh = 53;
+constexpr int kOpen = 51;
+constexpr int kAddToFavorites = 55;
+constexpr int kDelete = 110;
+constexpr int kSearch = 134;
+constexpr int kTitleGames = 1;
+
+int postRebuildGameDb(void *)
+{
+    postCommandEvent(CODE_REBUILD_GAME_DB);
+    return CODE_BACK;
+}
+} // namespace
+
+void MenuWindow::openContextMenu()
+{
+    switch (mType) {
+    case MENU_TYPE_EMU_GRID:
+    case MENU_TYPE_STORE_FRONT: {
+        // The progress dialogs of the database and key map removal and of
+        // the store index update come with the system actions and the store.
+        PopupShape shape = popupShapeFor(1);
+        int label = mType == MENU_TYPE_EMU_GRID ? kRefreshRoms : kRefresh;
+        pushListPopup(kRefresh, shape.background, buildPopupMenu({{label, nullptr, true}}, shape.y, shape.height));
+        break;
+    }
+    case MENU_TYPE_ROM_LIST:
+        openRomListMenu();
+        break;
+    default:
+        break;
+    }
+}
+
+void MenuWindow::openRomListMenu()
+{
+    auto *item = static_cast<TextMenuItemProvider *>(mList->getItemByIndex(mList->mCurrPos));
+    if (!item)
+        return;
+    Action *action = item->getAction();
+    bool searching = !mList->mSearchStr.empty();
+    std::vector<PopupRow> rows;
+    if (!action || !action->showmenu()) {
+        // A folder row: only the plain list offers a rebuild and the search.
+        if (searching)
+            return;
+        oprintf("popup menu search str is %s\n", mList->mSearchStr.c_str());
+        rows.push_back({kRefreshRoms, new GeneralAction(postRebuildGameDb, nullptr), true});
+        // The search keyboard of this list comes with the search.
+        rows.push_back({kSearch, nullptr, true});
+        PopupShape shape = popupShapeFor(2);
+        pushListPopup(kTitleGames, shape.background, buildPopupMenu(rows, shape.y, shape.height));
+        return;
+    }
+    if (!searching)
+        rows.push_back({kRefreshRoms, new GeneralAction(postRebuildGameDb, nullptr), true});
+    rows.push_back({kOpen, action, false});
+    // The add-favourite action and the confirmed delete of the game come
+    // with the favourites and the game list's own actions.
+    rows.push_back({kAddToFavorites, nullptr, true});
+    rows.push_back({kDelete, nullptr, true});
+    if (!searching)
+        rows.push_back({kSearch, nullptr, true});
+    PopupShape shape = popupShapeFor(static_cast<int>(rows.size()));
+    static const char *const kRowLogs[] = {"", "", "2line bg\n", "3line bg\n", "4line bg\n"};
+    if (rows.size() < 5)
+        oprintf("%s", kRowLogs[rows.size()]);
+    pushListPopup(kTitleGames, shape.background, buildPopupMenu(rows, shape.y, shape.height));
+}
