@@ -55,7 +55,7 @@ void pushListPopup(int title, const char *background, TextMenu *menu)
         delete menu;
         return;
     }
-    OrvanisWindow *popup = new PopUpWindow(title, background, menu);
+    OrvanisWindow *popup = new PopUpWindow(title, menu, background);
     popup->init();
     gWinList->push_back(popup);
 }

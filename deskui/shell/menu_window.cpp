@@ -5,6 +5,7 @@
 #include "common/settings_store.h"
 #include "deskui/library/catalogue.h"
 #include "deskui/library/launchers.h"
+#include "deskui/library/rom_win_idx.h"
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/event_pump.h"
 #include "deskui/shell/icon_menu_item.h"

@@ -1,5 +1,6 @@
 // The context menu (MENU) of the generic list window, by window type.
 #include "common/logger.h"
+#include "deskui/library/db_cached_text_menu.h"
 #include "deskui/shell/actions.h"
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/list_popup.h"
@@ -15,11 +16,8 @@ constexpr int kDelete = 110;
 constexpr int kSearch = 134;
 constexpr int kTitleGames = 1;
 
-int postRebuildGameDb(void *)
-{
-    postCommandEvent(CODE_REBUILD_GAME_DB);
-    return CODE_BACK;
-}
+constexpr int kRemoveRomTitle = 106;
+constexpr int kRemoveRomMessage = 107;
 } // namespace
 
 void MenuWindow::openContextMenu()
@@ -55,7 +53,7 @@ void MenuWindow::openRomListMenu()
         if (searching)
             return;
         oprintf("popup menu search str is %s\n", mList->mSearchStr.c_str());
-        rows.push_back({kRefreshRoms, new GeneralAction(postRebuildGameDb, nullptr), true});
+        rows.push_back({kRefreshRoms, new GeneralAction(send_remove_single_db_msg, nullptr), true});
         // The search keyboard of this list comes with the search.
         rows.push_back({kSearch, nullptr, true});
         PopupShape shape = popupShapeFor(2);
@@ -63,12 +61,14 @@ void MenuWindow::openRomListMenu()
         return;
     }
     if (!searching)
-        rows.push_back({kRefreshRoms, new GeneralAction(postRebuildGameDb, nullptr), true});
+        rows.push_back({kRefreshRoms, new GeneralAction(send_remove_single_db_msg, nullptr), true});
     rows.push_back({kOpen, action, false});
-    // The add-favourite action and the confirmed delete of the game come
-    // with the favourites and the game list's own actions.
+    // The add-favourite action comes with the favourites list.
     rows.push_back({kAddToFavorites, nullptr, true});
-    rows.push_back({kDelete, nullptr, true});
+    rows.push_back({kDelete,
+                    new PopupDialogAction(kRemoveRomTitle, kRemoveRomMessage, false,
+                                          new DeleteRomAction(mList, mList->mCurrPos)),
+                    true});
     if (!searching)
         rows.push_back({kSearch, nullptr, true});
     PopupShape shape = popupShapeFor(static_cast<int>(rows.size()));

@@ -27,10 +27,6 @@ const char *currentTheme()
     return gThemePath ? gThemePath : "../res/";
 }
 
-bool isIconTab(int title)
-{
-    return title == TAB_APPS || title == TAB_GAMES || title == TAB_BESTS || title == TAB_PORTS;
-}
 } // namespace
 
 TabFlags TabFlags::current()

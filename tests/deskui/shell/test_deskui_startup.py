@@ -23,7 +23,8 @@ class FreshStart(unittest.TestCase):
             cls.log = menu.stop()
 
     def test_builds_the_navigation_page(self):
-        self.assertEqual([(w["title"], w["type"]) for w in self.dump["stack"]], [(214, 48)])
+        # The navigation page with the tab window above it.
+        self.assertEqual([(w["title"], w["type"]) for w in self.dump["stack"]], [(214, 48), (214, 0)])
         self.assertIn("nothing to restore", self.log)
 
     def test_draws_a_full_screen_frame(self):
@@ -74,7 +75,7 @@ class Restore(unittest.TestCase):
     def test_an_unusable_state_file_gives_a_fresh_start_and_is_deleted(self):
         write("/tmp/state.json", "{not json")
         with harness.Deskui() as menu:
-            self.assertEqual([w["type"] for w in menu.dump()["stack"]], [48])
+            self.assertEqual([w["type"] for w in menu.dump()["stack"]], [48, 0])
         self.assertFalse(os.path.exists("/tmp/state.json"))
 
 
@@ -83,6 +84,8 @@ class Input(unittest.TestCase):
         harness.install()
 
     def test_keys_and_buttons_reach_the_window_and_show_on_screen(self):
+        # The navigation page alone, as a saved stack that showed it leaves it.
+        write("/tmp/state.json", json.dumps({"list": [{"title": 214, "type": 48}]}))
         with harness.Deskui() as menu:
             start = menu.dump()["stack"][0]["currpos"]
             before = harness.read_bytes(menu.shot("/tmp/before.png"))
@@ -106,6 +109,8 @@ class Shutdown(unittest.TestCase):
                 os.unlink(path)
         menu = harness.Deskui()
         menu.dump()
+        menu.send("close")  # the tab window
+        wait_for(lambda: len(menu.dump()["stack"]) == 1)
         menu.send("close")
         self.assertEqual(menu.wait(), 0, menu.output())
         log = menu.output()
@@ -133,7 +138,7 @@ class Failures(unittest.TestCase):
     def test_without_a_sound_card_the_menu_starts_silent(self):
         harness.install()
         with harness.Deskui(env={"SDL_AUDIODRIVER": "alsa"}) as menu:
-            self.assertEqual([w["type"] for w in menu.dump()["stack"]], [48])
+            self.assertEqual([w["type"] for w in menu.dump()["stack"]], [48, 0])
             log = menu.stop()
         self.assertIn("trying the dummy audio driver", log)
 

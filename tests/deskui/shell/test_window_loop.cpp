@@ -382,6 +382,10 @@ int homeCodeFor(HomeWindow &home, int button)
 // Slot 19 swaps the confirm and back buttons; X always goes back.
 TEST_F(WindowLoop, TheConfirmSwapOfSlot19)
 {
+    // Confirming a cell pushes the tab window onto the stack.
+    WindowStack stack;
+    gWinList = &stack;
+    installIconMenuChoices();
     HomeWindow home;
     const struct {
         int swap, button, code;
@@ -393,6 +397,10 @@ TEST_F(WindowLoop, TheConfirmSwapOfSlot19)
         EXPECT_EQ(homeCodeFor(home, row.button), row.code) << "swap " << row.swap << " button " << row.button;
     }
     SetKeyShm(&gShmInfo, SLOT_CONFIRM_SWAP, 0);
+    ASSERT_EQ(stack.size(), 1u);
+    EXPECT_EQ(stack[0]->mType, WINDOW_TYPE_TAB);
+    freeWindows(stack);
+    gWinList = nullptr;
 }
 
 TEST_F(WindowLoop, TheNavigationStripMovesAndWraps)
