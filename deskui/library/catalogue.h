@@ -34,5 +34,6 @@ int loadAppListFromDir(AppList &list, const char *root);
 void handleEmuItemList(EmuList &list, const char *root, const char *folder, cJSON *object);
 void handleAppItemList(AppList &list, const char *root, const char *folder, cJSON *object);
 
-// The index of the first app whose launch path begins the text, or -1.
+// The index of the first app whose launch command begins the text (as a
+// whole word: launchBegins), or -1.
 int findAppIdx(const AppList &list, const char *text);

@@ -1,6 +1,7 @@
 // Turning one config.json into an emulator or an app: which members are
 // taken, how their paths resolve, and where the item goes in its list.
 #include "deskui/library/catalogue.h"
+#include "deskui/library/item_lookup.h"
 #include "deskui/library/show_conf.h"
 
 #include "common/localized_json.h"
@@ -205,8 +206,7 @@ int findAppIdx(const AppList &list, const char *text)
     if (!text)
         return -1;
     for (size_t i = 0; i < list.size(); ++i) {
-        const std::string &launch = list[i]->launch;
-        if (strncmp(launch.c_str(), text, launch.size()) == 0)
+        if (launchBegins(text, list[i]->launch))
             return static_cast<int>(i);
     }
     return -1;

@@ -430,7 +430,7 @@ void DBCachedTextMenu::removeItem(int index)
             return;
         }
     }
-    removeFavouritesOf(label);
+    removeFavouritesOf(path);
     for (auto it = gRecentList.begin(); it != gRecentList.end(); ++it) {
         if (it->rompath == path) {
             gRecentList.erase(it);

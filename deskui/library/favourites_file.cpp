@@ -27,7 +27,7 @@ bool isFavourite(FILE *favourites, const char *path)
     return false;
 }
 
-int removeFavouritesOf(const std::string &label)
+int removeFavouritesOf(const std::string &rompath)
 {
     FILE *in = fopen(FAVOURITES_FILE, "re");
     if (!in)
@@ -40,7 +40,8 @@ int removeFavouritesOf(const std::string &label)
         if (!object)
             continue;
         const cJSON *name = jsonGetItem(object, "label");
-        bool drop = !cJSON_IsString(name) || label == name->valuestring;
+        const cJSON *path = jsonGetItem(object, "rompath");
+        bool drop = !cJSON_IsString(name) || (cJSON_IsString(path) && rompath == path->valuestring);
         cJSON_Delete(object);
         if (drop)
             ++removed;

@@ -11,6 +11,7 @@
 // between double quotes. A null file gives false.
 bool isFavourite(FILE *favourites, const char *path);
 
-// Drops the lines of a deleted game (its label, or lines without a label).
-// The file is replaced only when a line was dropped. Returns the lines dropped.
-int removeFavouritesOf(const std::string &label);
+// Drops the lines of a deleted game (its ROM path; lines without a label go
+// too). Another game of the same name keeps its line. The file is replaced
+// only when a line was dropped. Returns the lines dropped.
+int removeFavouritesOf(const std::string &rompath);

@@ -184,7 +184,10 @@ int emu_loadrom_internal(const char *label, const EmuItem *emu, const char *romP
         return -1;
     setupButtonLayout();
     gRecentListChanged = true;
-    add2RecentList(orEmpty(label).c_str(), emu->launch.c_str(), romPath, orEmpty(imgPath).c_str(), kind, true);
+    // A game started from a search (46, 34) is still a game of this
+    // emulator: the Recent tab lists it only under the catalogue kind.
+    const int recentKind = kind == 46 || kind == 34 ? kKindEmuGame : kind;
+    add2RecentList(orEmpty(label).c_str(), emu->launch.c_str(), romPath, orEmpty(imgPath).c_str(), recentKind, true);
     if (hostMode && host.empty())
         createHostFile(label, romPath, imgPath && *imgPath ? imgPath : nullptr, kind, emu->label.c_str());
     return CODE_LAUNCH;

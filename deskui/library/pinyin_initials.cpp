@@ -1,8 +1,17 @@
 #include "deskui/library/pinyin_initials.h"
+#include "deskui/library/pinyin_table.h"
 
 #include <cstring>
 
 std::map<uint32_t, std::string> gPinyinMap;
+
+void loadPinyinMap()
+{
+    gPinyinMap.clear();
+    // The table is sorted, so every insertion goes at the end.
+    for (size_t i = 0; i < thePinyinDataCount; ++i)
+        gPinyinMap.emplace_hint(gPinyinMap.end(), thePinyinData[i].code, thePinyinData[i].syllable);
+}
 
 namespace {
 // The length a lead byte announces; a stray continuation byte counts as one.

@@ -9,6 +9,10 @@
 // Code point -> syllable ("qiu1"); filled once at start-up, read only after.
 extern std::map<uint32_t, std::string> gPinyinMap;
 
+// Fills gPinyinMap from the generated reading table (pinyin_table.h); start-up
+// calls it once before any list or search needs initials.
+void loadPinyinMap();
+
 // The initials of a UTF-8 name. A code point missing from the map gives a
 // blank; a malformed name gives one byte for each code point its lead bytes
 // announce, never reading past its end.

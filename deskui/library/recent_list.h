@@ -18,12 +18,23 @@ constexpr size_t kRecentListMax = 20;
 
 extern std::vector<RecentItem> gRecentList;
 
-// Removes an earlier entry of the same label, type and ROM path (only when a
-// ROM path is given), makes room by dropping the oldest entry, and inserts
-// the new one at the front or appends it. rompath and imgpath may be null.
-// Returns -1 without a label or launch, else 1.
+// Removes an earlier entry of the same thing (same type, launch and ROM
+// path; an app or port has no ROM path), makes room by dropping the oldest
+// entry, and inserts the new one at the front or appends it. The label is no
+// part of the identity: two games of the same name are two entries, and a
+// game shown under another name is still the same one. rompath and imgpath
+// may be null. Returns -1 without a label or launch, else 1.
 int add2RecentList(const char *label, const char *launch, const char *rompath, const char *imgpath, int type,
                    bool front);
 
+// True when both name the same launched thing (see add2RecentList).
+bool sameRecentEntry(const RecentItem &a, const RecentItem &b);
+
 // Appends every usable line of the recently played file, in file order.
 void loadRecentList(const char *path = RECENT_LIST_FILE);
+// Replaces the file with the list, one compact object a line, most recent
+// first; written beside it and renamed over it, then flushed. 0 or -1.
+int saveRecentList(const char *path = RECENT_LIST_FILE);
+// Empties the list and deletes its file (ClearRecentAction). 0, or -1 when a
+// file that exists could not be deleted.
+int clearRecentList(const char *path = RECENT_LIST_FILE);

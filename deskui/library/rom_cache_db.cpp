@@ -118,6 +118,13 @@ int countRows(sqlite3 *db, const std::string &sql, const char *first, const char
     return count;
 }
 
+int countSearchHits(sqlite3 *db, const std::string &table, const char *sortKey, const std::string &search, int *rc)
+{
+    const std::string sql = "SELECT count(*) FROM " + table + " WHERE type = 0 AND (" + sortKey +
+                            " LIKE ?1 ESCAPE '\\' OR opinyin LIKE ?1 ESCAPE '\\')";
+    return countRows(db, sql, likeContainsPattern(search).c_str(), nullptr, rc);
+}
+
 int countGames(sqlite3 *db, const std::string &table, int *rc)
 {
     int count = countRows(db, "SELECT count(*) FROM " + table + " WHERE type = 0", nullptr, nullptr, rc);

@@ -44,5 +44,9 @@ int recreateRomTable(sqlite3 *db, const std::string &table);
 // Runs a statement of one count with up to two bound texts; -1 and the
 // failure's code in *rc when it fails.
 int countRows(sqlite3 *db, const std::string &sql, const char *first, const char *second, int *rc);
+// Games (type 0) whose sort key or file-name initials contain the search
+// text, letter case ignored; -1 and the code in *rc when the count fails.
+int countSearchHits(sqlite3 *db, const std::string &table, const char *sortKey, const std::string &search,
+                    int *rc = nullptr);
 // Rows of type 0 (games) of the whole table.
 int countGames(sqlite3 *db, const std::string &table, int *rc = nullptr);

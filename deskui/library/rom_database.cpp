@@ -33,9 +33,7 @@ int searchCount(const std::string &path, const std::string &table, const char *s
         return 0;
     }
     int64_t start = libraryNowMs();
-    const std::string sql = "SELECT count(*) FROM " + table + " WHERE type = 0 AND (" + sortKey +
-                            " LIKE ?1 ESCAPE '\\' OR opinyin LIKE ?1 ESCAPE '\\')";
-    int count = countRows(db, sql, likeContainsPattern(search).c_str(), nullptr, nullptr);
+    int count = countSearchHits(db, table, sortKey, search);
     if (count < 0)
         count = 0;
     oprintf("count %d item from db cost %d ms ppath %s\n", count, static_cast<int>(libraryNowMs() - start),

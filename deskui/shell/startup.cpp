@@ -8,6 +8,8 @@
 #include "common/settings_store.h"
 #include "deskui/library/catalogue.h"
 #include "deskui/library/library_job.h"
+#include "deskui/library/pinyin_initials.h"
+#include "deskui/library/recent_list.h"
 #include "deskui/library/rom_database.h"
 #include "deskui/library/scan_progress.h"
 #include "deskui/library/sdcard_layout.h"
@@ -384,7 +386,7 @@ int deskuiMain(int argc, char **argv)
     startStatusThreads();
     write2File("/sys/class/gpio/gpio227/value", "0");
     write2File("/sys/class/motor/voltage", motorVoltageForLevel(GetKeyShm(&gShmInfo, SLOT_RUMBLE_LEVEL)));
-    // The pinyin map is filled here once the search by initials is in.
+    loadPinyinMap();
     oprintf("dir is %s\n", argc > 1 ? argv[1] : "");
     loadEmusApps();
     setupDevice();
@@ -401,8 +403,7 @@ int deskuiMain(int argc, char **argv)
     uninit_skin();
     // The app icons (gAppIconList) are deleted here once the catalogue is in.
     freeScreenResources();
-    // The recently played list is written to /mnt/SDCARD/Roms/recentlist.json
-    // here once the library is in.
+    saveRecentList();
     UninitKeyShm(&gShmInfo);
     // The Wi-Fi monitor and the Bluetooth reader are stopped here once the
     // network part is in.

@@ -311,7 +311,7 @@ TEST_F(CatalogueRoots, RecentFileIsReadFirst)
                         "{\"label\":\"G2\",\"launch\":\"/l\",\"rompath\":5}\n"
                         "{\"launch\":\"/l\"}\n";
     for (int i = 0; i < 25; ++i)
-        lines += "{\"label\":\"N" + std::to_string(i) + "\",\"launch\":\"/n\",\"type\":3}\n";
+        lines += "{\"label\":\"N" + std::to_string(i) + "\",\"launch\":\"/n" + std::to_string(i) + "\",\"type\":3}\n";
     fixture::touch("/mnt/SDCARD/Roms/recentlist.json", lines);
     loadEmusApps();
     ASSERT_EQ(gRecentList.size(), kRecentListMax);
@@ -342,11 +342,11 @@ TEST(RecentList, SameGameMovesToTheFront)
     add2RecentList("New", "/l", "/r/new", nullptr, 23, true);
     EXPECT_EQ(gRecentList.size(), 20u);
     EXPECT_EQ(gRecentList[19].label, "G1");
-    // Without a ROM path every launch adds one.
+    // An app has no ROM path: its launch command tells it apart.
     add2RecentList("App", "/a", nullptr, nullptr, 3, true);
     add2RecentList("App", "/a", nullptr, nullptr, 3, true);
     EXPECT_EQ(gRecentList[0].label, "App");
-    EXPECT_EQ(gRecentList[1].label, "App");
+    EXPECT_EQ(gRecentList[1].label, "New");
     EXPECT_EQ(add2RecentList(nullptr, "/a", nullptr, nullptr, 3, true), -1);
     gRecentList.clear();
 }

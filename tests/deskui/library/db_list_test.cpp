@@ -286,9 +286,12 @@ TEST_F(DbList, RemovingAGameTakesFileRowFavouritesAndRecentEntry)
     makeDatabase(games(10));
     auto list = open(10);
     list->mGroups = {{"G", 10}};
-    sandbox::writeFile(FAVOURITES_FILE, "{\"label\":\"Game 002\",\"launch\":\"x\"}\n"
-                                        "{\"label\":\"Game 003\",\"launch\":\"x\"}\n"
-                                        "not json\n");
+    // The same name in another emulator's folder is another game.
+    const std::string sameName = "{\"label\":\"Game 002\",\"launch\":\"y\",\"rompath\":\"/other/Game 002.nes\"}\n";
+    sandbox::writeFile(FAVOURITES_FILE, "{\"label\":\"Game 002\",\"launch\":\"x\",\"rompath\":\"" + kRoms +
+                                            "/Game 002.nes\"}\n" + sameName +
+                                            "{\"label\":\"Game 003\",\"launch\":\"x\"}\n"
+                                            "not json\n");
     add2RecentList("Game 002", "x", (kRoms + "/Game 002.nes").c_str(), "", 23, true);
     add2RecentList("Other", "x", "/elsewhere.nes", "", 23, true);
 
@@ -296,7 +299,7 @@ TEST_F(DbList, RemovingAGameTakesFileRowFavouritesAndRecentEntry)
     EXPECT_EQ(action.dowork(nullptr), 60);
     EXPECT_FALSE(fixture::exists(kRoms + "/Game 002.nes"));
     EXPECT_TRUE(fixture::query(kDb, "SELECT id FROM \"FC_roms\" WHERE disp = 'Game 002'").empty());
-    EXPECT_EQ(sandbox::readFile(FAVOURITES_FILE), "{\"label\":\"Game 003\",\"launch\":\"x\"}\n");
+    EXPECT_EQ(sandbox::readFile(FAVOURITES_FILE), sameName + "{\"label\":\"Game 003\",\"launch\":\"x\"}\n");
     ASSERT_EQ(gRecentList.size(), 1u);
     EXPECT_EQ(gRecentList[0].label, "Other");
     EXPECT_TRUE(gFavoriteChanged && gRecentListChanged);
