@@ -9,6 +9,7 @@
 #include "deskui/library/rom_page_query.h"
 #include "deskui/library/rom_win_idx.h"
 #include "deskui/library/scan_progress.h"
+#include "deskui/library/scanning_screen.h"
 #include "deskui/shell/toast.h"
 
 #include "deskui/shell/command_codes.h"
@@ -468,8 +469,13 @@ int DBCachedTextMenu::onUnhandledEvent(int code)
     data.ppath = mPpath == "." ? "" : mPpath;
     data.search = mSearchStr;
     LibraryJob job;
-    if (job.start("rombrowser", prepare_rom_browser_menu_thread, &data) == 0)
+    if (job.start("rombrowser", prepare_rom_browser_menu_thread, &data) == 0) {
+        ScanningData screen;
+        screen.type = mWinType;
+        screen.withCount = true;
+        draw_rom_browser_scanning_anim(&screen);
         job.wait();
+    }
     return -1;
 }
 
