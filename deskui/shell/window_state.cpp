@@ -5,6 +5,7 @@
 #include "common/logger.h"
 #include "deskui/library/rom_win_idx.h"
 #include "deskui/shell/home_window.h"
+#include "deskui/shell/ime_window.h"
 #include "deskui/shell/menu_window.h"
 #include "deskui/shell/tab_menu_window.h"
 
@@ -62,12 +63,13 @@ OrvanisWindow *buildWindowOfType(int title, int type)
         return new HomeWindow();
     case WINDOW_TYPE_TAB:
         return new TabMenuWindow(-1, false);
-    // The game detail (16), the keyboard (26), the store item (32), the
+    case WINDOW_TYPE_IME:
+        return new ImeWindow(134, nullptr, 134, -1, "");
+    // The game detail (16), the store item (32), the
     // searches (34, 46) and the tests (41, 52) are built here once their
     // classes are in.
     case WINDOW_TYPE_POPUP:
     case WINDOW_TYPE_GAME_DETAIL:
-    case WINDOW_TYPE_IME:
     case WINDOW_TYPE_STORE_ITEM:
     case WINDOW_TYPE_MULTI_DB_SEARCH:
     case WINDOW_TYPE_STICK_TEST:

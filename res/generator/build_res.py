@@ -14,6 +14,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import skin    # noqa: E402
 import skin_ui  # noqa: E402
 import skin_home  # noqa: E402
+import skin_lists  # noqa: E402
 import sounds  # noqa: E402
 
 # regular.ttf serves English, Chinese and the western European languages, so
@@ -48,6 +49,7 @@ def main():
     skin.draw_all(os.path.join(out, "skin"))
     skin_ui.draw_all(os.path.join(out, "skin"))
     skin_home.draw_all(os.path.join(out, "skin"))
+    skin_lists.draw_all(os.path.join(out, "skin"))
     sounds.make_all(os.path.join(out, "sound"))
 
 

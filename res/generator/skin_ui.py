@@ -196,5 +196,6 @@ def draw_all(out):
     buttons(out)
     menu_panel(os.path.join(out, "bg-menu-02.png"))
     game_poster(os.path.join(out, "ic-game-530.png"), 390, 570)
-    game_poster(os.path.join(out, "ic-game-580.png"), 390, 570)
+    # The preview frame of a list (the picture sits 5 pixels inside it).
+    game_poster(os.path.join(out, "ic-game-580.png"), 400, 580)
     app_default(os.path.join(out, "icon-app-default.png"))
