@@ -5,6 +5,7 @@
 #include "deskui/library/rom_page_query.h"
 
 #include "deskui/shell/command_codes.h"
+#include "deskui/shell/theme.h"
 
 #include "common/localized_json.h"
 #include "common/logger.h"
@@ -94,7 +95,10 @@ void DBCacheWorker::fetch(sqlite3 *db, int offset, int rows)
             if (game && *game)
                 name = game;
         }
-        auto item = std::make_shared<TextMenuItem>(name.c_str(), nullptr, nullptr, true);
+        // The skin's icons belong to the theme; the list drops its rows when
+        // the theme changes, so no row outlives the icon it points to.
+        OrvaniSurface *icon = type != 0 ? icon_folder : mSearch.empty() ? icon_game : nullptr;
+        auto item = std::make_shared<TextMenuItem>(name.c_str(), icon, nullptr, true);
         EmuAction *action = new EmuAction(emu, name, path, imgpath, mKind, type == 0, type, -1);
         if (type != 0)
             action->folder = disp;

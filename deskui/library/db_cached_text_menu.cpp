@@ -237,10 +237,18 @@ const char *DBCachedTextMenu::getImgByIndex(int index)
 
 void DBCachedTextMenu::refresh()
 {
+    const std::string theme = mThemePath;
     TextMenuDrawer::refresh();
-    // A new frame: what the last one took from the caches may go now.
-    std::lock_guard<std::mutex> guard(mCacheLock);
-    mPinned.clear();
+    {
+        // A new frame: what the last one took from the caches may go now.
+        std::lock_guard<std::mutex> guard(mCacheLock);
+        mPinned.clear();
+    }
+    if (theme != mThemePath) {
+        // The rows point at the old theme's icons.
+        clearCaches();
+        restorePos(mCurrPos, mPageStart, mPageEnd);
+    }
 }
 
 void DBCachedTextMenu::clearCaches()

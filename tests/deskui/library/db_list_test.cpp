@@ -13,6 +13,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -402,6 +404,43 @@ TEST_F(DbList, LetterGroupJumps)
     at(3, 0, 5); // one group: passed through
     EXPECT_EQ(list->handleListCode(15), 15);
     EXPECT_EQ(list->mCurrPos, 3);
+}
+
+TEST_F(DbList, ChoosingAGameHandsItsPathToTheStartScriptAndTheRowComesBack)
+{
+    std::vector<Row> rows = games(40);
+    rows[25].disp = "Game 025 \"$HOME\" `x`";
+    makeDatabase(rows);
+    emu.launch = "/mnt/SDCARD/Emus/FC/launch.sh";
+    sandbox::writeFile(emu.launch, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > /tmp/launched_with\n");
+    fixture::makeDir("/usr/orvani/bin");
+    sandbox::writeFile("/usr/orvani/bin/deskui", "#!/bin/sh\nexit 0\n");
+    chmod("/usr/orvani/bin/deskui", 0755);
+    SetKeyShm(&gShmInfo, SLOT_CONFIRM_SWAP, 0);
+    SetKeyShm(&gShmInfo, SLOT_NETPLAY, 0);
+    unlink("/tmp/cmd_to_run.sh");
+
+    auto list = open(40);
+    for (int i = 0; i < 4; ++i)
+        list->handleListCode(13); // R: page down
+    list->handleListCode(6);
+    list->placePage(list->getListNum()); // as each frame's drawing does
+    EXPECT_EQ(list->mCurrPos, 25);
+    ASSERT_NE(waitForRow(*list, 25), nullptr);
+    const int cursor = list->mCurrPos, start = list->mPageStart, end = list->mPageEnd;
+    EXPECT_EQ(list->handleListCode(1), 62) << "A on a game leaves to launch";
+
+    std::string startScript = std::string(getenv("ORVANI_SOURCE_DIR")) + "/tools/start-menu";
+    ASSERT_EQ(system(("sh " + startScript + " > /dev/null").c_str()), 0);
+    EXPECT_EQ(sandbox::readFile("/tmp/launched_with"), "1\n" + kRoms + "/Game 025 \"$HOME\" `x`.nes\n");
+
+    // The menu starts again and its list window puts the list back.
+    auto again = open(40);
+    again->restorePos(cursor, start, end);
+    EXPECT_EQ(again->mCurrPos, 25);
+    auto *row = waitForRow(*again, 25);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->getLabel(), "Game 025 \"$HOME\" `x`");
 }
 
 TEST_F(DbList, RebuildRequest)
