@@ -1,0 +1,90 @@
+"""The menu end to end on the demo's sample card: from the navigation page
+to a console's game list, a game launched through the hand-off file, the
+hand-off run as the start script runs it, and the next start back where the
+menu was."""
+import os
+import subprocess
+import unittest
+
+from orvani_sandbox import SOURCE_DIR, clear_fake_calls, fake_calls, require_sandbox, wait_for
+import deskui_harness as harness
+
+HANDOFF = "/tmp/cmd_to_run.sh"
+
+
+def press(menu, key):
+    menu.send("key down " + key, "key up " + key)
+
+
+def settle(menu, condition, timeout=10.0):
+    """Waits until the dumped stack satisfies condition; returns the stack."""
+    seen = []
+
+    def check():
+        seen[:] = [menu.dump()["stack"]]
+        return condition(seen[0])
+    wait_for(check, timeout=timeout, interval=0.1)
+    return seen[0]
+
+
+class EndToEnd(unittest.TestCase):
+    def test_launch_a_game_and_come_back(self):
+        subprocess.run([os.path.join(SOURCE_DIR, "tools/demo-card"), "/"], check=True, capture_output=True)
+        harness.install()
+        for path in (HANDOFF, "/tmp/state.json", "/mnt/romwinidx.json"):
+            if os.path.exists(path):
+                os.unlink(path)
+
+        menu = harness.Deskui()
+        stack = menu.dump()["stack"]
+        self.assertEqual([w["type"] for w in stack], [48, 0])
+        tabs = stack[1]
+        press(menu, "BackSpace")  # R: from the best-of tab to the games
+        settle(menu, lambda s: s[-1].get("tabidx") == tabs["tabidx"] + 1)
+        press(menu, "Space")  # A on the first console
+        stack = settle(menu, lambda s: s[-1]["type"] == 23)
+        self.assertEqual(stack[-1]["emulaunch"], "/mnt/SDCARD/Emus/FC/launch.sh")
+        press(menu, "Down")
+        press(menu, "Down")
+        press(menu, "Down")
+        press(menu, "Down")
+        press(menu, "Down")
+        press(menu, "Down")
+        press(menu, "Down")
+        settle(menu, lambda s: s[-1].get("currpos") == 7)
+        press(menu, "Space")  # A on the eighth game, on the second page
+        self.assertEqual(menu.wait(), 0, menu.output()[-3000:])
+
+        rom = '/mnt/SDCARD/Roms/FC/Say "Hello" World.nes'
+        self.assertTrue(os.path.isfile(rom))
+        with open(HANDOFF, "rb") as f:
+            self.assertEqual(f.read(), b'chmod a+x "/mnt/SDCARD/Emus/FC/launch.sh";  "/mnt/SDCARD/Emus/FC/launch.sh" '
+                                       b'"/mnt/SDCARD/Roms/FC/Say \\"Hello\\" World.nes"')
+        self.assertTrue(os.path.exists("/tmp/state.json"))
+
+        # The start script's own way: sh with the file's name on its command line.
+        clear_fake_calls()
+        done = subprocess.run(["sh", HANDOFF], cwd="/usr/orvani/bin", capture_output=True, text=True, timeout=30)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(fake_calls("retroarch"), [["-L", "fc_core", rom]])
+        os.unlink(HANDOFF)
+
+        menu = harness.Deskui()
+        try:
+            stack = menu.dump()["stack"]
+            self.assertEqual([w["type"] for w in stack], [48, 0, 23])
+            self.assertEqual(stack[1]["tabidx"], tabs["tabidx"] + 1)
+            self.assertEqual(stack[2]["emulaunch"], "/mnt/SDCARD/Emus/FC/launch.sh")
+            self.assertEqual(stack[2]["currpos"], 7)
+            self.assertFalse(os.path.exists("/tmp/state.json"))
+            # Back from the game list lands on the games tab with its cursor.
+            menu.send("joy down 0", "joy up 0")  # B
+            stack = settle(menu, lambda s: len(s) == 2)
+            self.assertEqual([w["type"] for w in stack], [48, 0])
+        finally:
+            menu.stop()
+
+
+if __name__ == "__main__":
+    require_sandbox()
+    unittest.main()
