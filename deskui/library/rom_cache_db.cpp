@@ -45,6 +45,42 @@ std::string likeContainsPattern(const std::string &text)
     return pattern;
 }
 
+namespace {
+// contains_nocase(text, needle): 1 when needle occurs in text, ASCII letters
+// compared without regard to case. It finds what LIKE '%needle%' finds (with
+// the needle's %, _ and \ standing for themselves), several times faster: a
+// search counts every game of every emulator on each key.
+inline unsigned char foldAscii(unsigned char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
+
+void containsNoCase(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    const unsigned char *text = sqlite3_value_text(argv[0]);
+    const unsigned char *needle = sqlite3_value_text(argv[1]);
+    if (!text || !needle) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const int n = sqlite3_value_bytes(argv[1]);
+    const int length = sqlite3_value_bytes(argv[0]);
+    const unsigned char first = n > 0 ? foldAscii(needle[0]) : 0;
+    for (int i = 0; i + n <= length; ++i) {
+        if (n == 0 || foldAscii(text[i]) != first)
+            continue;
+        int k = 1;
+        while (k < n && foldAscii(text[i + k]) == foldAscii(needle[k]))
+            ++k;
+        if (k == n) {
+            sqlite3_result_int(context, 1);
+            return;
+        }
+    }
+    sqlite3_result_int(context, n == 0 ? 1 : 0);
+}
+} // namespace
+
 int openRomCacheDb(const std::string &path, CacheOpen mode, sqlite3 **db)
 {
     int flags = SQLITE_OPEN_FULLMUTEX;
@@ -57,6 +93,8 @@ int openRomCacheDb(const std::string &path, CacheOpen mode, sqlite3 **db)
         return rc;
     }
     sqlite3_busy_timeout(*db, kRomCacheBusyTimeoutMs);
+    sqlite3_create_function_v2(*db, "contains_nocase", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                               nullptr, containsNoCase, nullptr, nullptr, nullptr);
     return SQLITE_OK;
 }
 
@@ -120,9 +158,9 @@ int countRows(sqlite3 *db, const std::string &sql, const char *first, const char
 
 int countSearchHits(sqlite3 *db, const std::string &table, const char *sortKey, const std::string &search, int *rc)
 {
-    const std::string sql = "SELECT count(*) FROM " + table + " WHERE type = 0 AND (" + sortKey +
-                            " LIKE ?1 ESCAPE '\\' OR opinyin LIKE ?1 ESCAPE '\\')";
-    return countRows(db, sql, likeContainsPattern(search).c_str(), nullptr, rc);
+    const std::string sql = "SELECT count(*) FROM " + table + " WHERE type = 0 AND (contains_nocase(" + sortKey +
+                            ", ?1) OR contains_nocase(opinyin, ?1))";
+    return countRows(db, sql, search.c_str(), nullptr, rc);
 }
 
 int countGames(sqlite3 *db, const std::string &table, int *rc)

@@ -1,4 +1,6 @@
+#include "deskui/library/catalogue.h"
 #include "deskui/library/detail_names.h"
+#include "deskui/library/multi_db_cached_text_menu.h"
 #include "deskui/library/pinyin_initials.h"
 #include "deskui/library/pinyin_match.h"
 #include "deskui/library/pinyin_table.h"
@@ -213,6 +215,86 @@ TEST(SearchSegments, OnlyEmulatorsWithHitsMakeSegments)
     ASSERT_EQ(retired.size(), 3u);
     EXPECT_EQ(retired[0].get(), connection);
     EXPECT_EQ(connection->db, nullptr) << "a queued job finds no database";
+}
+
+TEST(SearchSegments, CountFindsWhatThePageQueryFinds)
+{
+    // The count runs contains_nocase, the page rows LIKE with the escaped
+    // pattern: both must take the same rows.
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(openRomCacheDb(":memory:", CacheOpen::ReadWrite, &db), SQLITE_OK);
+    const char *texts[] = {"Super Mario", "SUPER", "100%sm", "a_b", "a\\b", "ÉCOLE école", "", "smsm", "xS"};
+    const char *needles[] = {"sm", "SU", "er m", "%", "_", "\\", "0%s", "é", "É", "co", "smsm", "S", ""};
+    for (const char *text : texts) {
+        for (const char *needle : needles) {
+            sqlite3_stmt *stmt = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT contains_nocase(?1, ?2), ?1 LIKE ?3 ESCAPE '\\'", -1, &stmt,
+                                         nullptr),
+                      SQLITE_OK);
+            sqlite3_bind_text(stmt, 1, text, -1, SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 2, needle, -1, SQLITE_STATIC);
+            const std::string pattern = likeContainsPattern(needle);
+            sqlite3_bind_text(stmt, 3, pattern.c_str(), -1, SQLITE_STATIC);
+            ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+            EXPECT_EQ(sqlite3_column_int(stmt, 0), sqlite3_column_int(stmt, 1)) << text << " / " << needle;
+            sqlite3_finalize(stmt);
+        }
+    }
+    sqlite3_close(db);
+}
+
+TEST(GlobalSearchList, RowsOfSameNamedFoldersStayApart)
+{
+    clearEmusApps();
+    // Two emulators whose folders (and so tables) share the name "GBA".
+    const char *folders[] = {"/mnt/SDCARD/Roms/GBA", "/mnt/SDCARD/Roms/NONE", "/mnt/UDISK/Roms/GBA"};
+    makeGames(folders[0], {"Smash A1", "Smash A2", "Smash A3"});
+    makeGames(folders[1], {"Tetris"});
+    makeGames(folders[2], {"Smash B1", "Smash B2"});
+    for (const char *folder : folders) {
+        auto emu = std::make_unique<EmuItem>(fixture::emulator(folder));
+        emu->label = folder;
+        gEmuList.push_back(std::move(emu));
+    }
+    MultiDBCachedTextMenu list("");
+    std::vector<DBCacheWorker *> jobs;
+    list.mJobSink = &jobs;
+    list.researchFor("sm");
+    ASSERT_EQ(list.getListNum(), 5);
+    ASSERT_EQ(jobs.size(), 2u) << "the first page spans both segments";
+    EXPECT_EQ(jobs[0]->rows(), 3);
+    EXPECT_EQ(jobs[1]->first(), 0);
+    EXPECT_EQ(jobs[1]->rows(), 2);
+    for (DBCacheWorker *job : jobs) {
+        job->work();
+        delete job;
+    }
+    jobs.clear();
+    std::vector<std::string> labels;
+    for (int r = 0; r < 5; ++r) {
+        TextMenuItemProvider *item = list.itemAt(r);
+        ASSERT_NE(item, nullptr) << r;
+        labels.push_back(item->getLabel());
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{"Smash A1", "Smash A2", "Smash A3", "Smash B1", "Smash B2"}));
+    EXPECT_EQ(list.getItemByIndex(5), nullptr);
+
+    // From the last row DOWN goes to row 0; the job reloads only what the
+    // cache lacks.
+    list.restorePos(4, 0, 4);
+    for (DBCacheWorker *job : jobs)
+        delete job;
+    jobs.clear();
+    list.moveForward();
+    EXPECT_EQ(list.mCurrPos, 0);
+    // An empty text lists nothing and opens no database.
+    list.researchFor("");
+    EXPECT_EQ(list.getListNum(), 0);
+    EXPECT_TRUE(list.segments().empty());
+    for (DBCacheWorker *job : jobs)
+        delete job;
+    list.mJobSink = nullptr;
+    clearEmusApps();
 }
 
 TEST(DetailNames, SplitAcrossUtf8Characters)
