@@ -13,15 +13,23 @@ STAR = (255, 206, 84, 255)
 
 # ---- lists -----------------------------------------------------------------
 
+def row_pair(out, name, w, h, r):
+    # The focused row is a blue glass with an accent rim rather than the
+    # solid accent, so the green row numbers and search matches on it stay
+    # readable.
+    rounded_panel(w, h, r, ACCENT_BLUE + (84,), ACCENT + (255,), border_width=3).save(
+        os.path.join(out, "list-item-%s-bg-f.png" % name))
+    rounded_panel(w, h, r, (255, 255, 255, 12), (255, 255, 255, 26)).save(
+        os.path.join(out, "list-item-%s-bg-n.png" % name))
+
+
 def row_backgrounds(out):
-    # One-line rows of a full-width list, 1260 wide and drawn 10 in from the
-    # left. The focused row is a blue glass with an accent rim rather than
-    # the solid accent, so the green row numbers and search matches on it
-    # stay readable.
-    focused = rounded_panel(1260, 84, 20, ACCENT_BLUE + (84,), ACCENT + (255,), border_width=3)
-    focused.save(os.path.join(out, "list-item-1line-sort-bg-f.png"))
-    rounded_panel(1260, 84, 20, (255, 255, 255, 12), (255, 255, 255, 26)).save(
-        os.path.join(out, "list-item-1line-sort-bg-n.png"))
+    # Rows are drawn 10 in from the list's left. Short rows end before the
+    # preview frame at x 868 (lists with a preview are 970 wide); long rows
+    # span the screen. One-line rows fit six to a page, two-line rows five.
+    row_pair(out, "1line-sort", 848, 84, 20)
+    row_pair(out, "2line-short", 848, 104, 22)
+    row_pair(out, "2line-long", 1260, 104, 22)
 
 
 def star(path):

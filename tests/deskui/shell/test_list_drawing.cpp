@@ -99,9 +99,9 @@ TEST_F(ListDrawing, ATextListPage)
     EXPECT_LT(match.x0, 105);
     EXPECT_LT(match.x1, 160);
     // The star of a favourite sits at the right end of its row.
-    shelltest::Box star = boxOf(pixels, SDL_Color{255, 206, 84, 255}, SDL_Rect{1100, 80 + 98, 180, 90});
+    shelltest::Box star = boxOf(pixels, SDL_Color{255, 206, 84, 255}, SDL_Rect{700, 80 + 98, 180, 90});
     ASSERT_FALSE(star.empty());
-    EXPECT_NEAR(star.x1, 1260 - 20 - 1, 6) << "the row background's width less 20";
+    EXPECT_NEAR(star.x1, 848 - 20 - 1, 6) << "the row background's width less 20";
 }
 
 TEST_F(ListDrawing, RowNumbersStopAt9999)
