@@ -7,21 +7,8 @@
 #include "deskui/library/rom_database.h"
 #include "deskui/library/rom_win_idx.h"
 #include "deskui/library/scan_progress.h"
-#include "deskui/shell/lang.h"
+#include "deskui/library/scanning_screen.h"
 #include "deskui/shell/menu_window.h"
-#include "deskui/shell/screen.h"
-#include "deskui/shell/status_bar.h"
-
-namespace {
-constexpr int kScanningLabel = 120;
-
-// The scanning animation over the window's frame until the job ends.
-void drawScanning(const std::string &title, int type, const MenuWindow &window)
-{
-    draw_back(title.c_str(), type, window.mBackground, window.mThemeColour, window.mLedEffect);
-    drawprogress(getLangStr(kScanningLabel), {610, 360, 70, 10}, {540, 390, 200, 40}, true);
-}
-} // namespace
 
 void MenuWindow::buildRomList()
 {
@@ -51,7 +38,15 @@ void MenuWindow::buildRomList()
     LibraryJob job;
     int rc = -1;
     if (job.start("rombrowser", prepare_rom_browser_menu_thread, &data) == 0) {
-        drawScanning(titleText(), mType, *this);
+        std::string title = titleText();
+        ScanningData screen;
+        screen.type = mType;
+        screen.withCount = true;
+        screen.title = title.c_str();
+        screen.background = mBackground;
+        screen.themecolor = mThemeColour;
+        screen.effectsh = mLedEffect;
+        draw_rom_browser_scanning_anim(&screen);
         rc = job.wait();
     }
     if (rc < 0) {
