@@ -33,7 +33,7 @@ private:
     bool mOwns;
     std::atomic<bool> mBusy{true};
     SDL_Thread *mThread = nullptr;
-    int mFrames = 0;
+    std::atomic<int> mFrames{0};
 
     static int run(void *self);
     void waitForWork();

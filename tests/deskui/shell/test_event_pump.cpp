@@ -260,6 +260,7 @@ TEST_F(EventPump, HoldingThePowerKeyOffersTheDialogOnce)
 {
     WindowStack stack;
     gWinList = &stack;
+    OrvanisWindow *(*realDialog)() = gBuildPoweroffDialog;
     gBuildPoweroffDialog = []() -> OrvanisWindow * { return new CountingWindow; };
     CountingWindow::sBuilt = 0;
     EXPECT_EQ(codeOf(key(true, SDLK_POWER)), 0);
@@ -272,7 +273,7 @@ TEST_F(EventPump, HoldingThePowerKeyOffersTheDialogOnce)
     ASSERT_EQ(stack.size(), 1u);
     EXPECT_TRUE(sPoweroffdialogshow);
     freeWindows(stack);
-    gBuildPoweroffDialog = nullptr;
+    gBuildPoweroffDialog = realDialog;
     gWinList = nullptr;
 }
 
