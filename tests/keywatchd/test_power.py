@@ -93,10 +93,15 @@ class Holds(unittest.TestCase):
                     time.sleep(0.3)
                     self.assertEqual(wait_for(lambda: os.path.exists(SUSPEND_FLAG), 2 if toggled else 0.5),
                                      toggled, kw.output())
-                    self.assertEqual(bool(calls("kill_apps.sh")), ended)
-                    self.assertEqual(os.path.exists("/tmp/hide_osdd"), ended)
                     if ended:
+                        # The stand-in records its call when it has started, which
+                        # takes a while on a loaded machine.
+                        self.assertTrue(wait_for(lambda: calls("kill_apps.sh"), 5), kw.output())
                         self.assertEqual(calls("kill_apps.sh")[0], [str(self.game.pid)])
+                        self.assertTrue(wait_for(lambda: os.path.exists("/tmp/hide_osdd"), 5))
+                    else:
+                        self.assertEqual(calls("kill_apps.sh"), [])
+                        self.assertFalse(os.path.exists("/tmp/hide_osdd"))
                     self.assertEqual(calls("poweroff"), [])
 
     def test_six_seconds_power_off(self):
