@@ -1,7 +1,7 @@
 // Paging through a 100,000-game list: opening it (the row count and the
 // first page) and fetching pages at its start, middle and end with the
-// list's page query, against the same queries on the table without the page
-// index. Builds its database under the folder given (default
+// list's page query on its index, against the list's query without the index
+// and the plain LIMIT/OFFSET statement on the bare table. Builds its database under the folder given (default
 // /tmp/db_list_bench) and prints the best of several runs.
 //
 //   db_list_bench [FOLDER]
@@ -54,12 +54,23 @@ void build(sqlite3 *db)
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
-// One page read as the list's job reads it, every column fetched. total 0
-// reads every page from the start (the plain LIMIT/OFFSET query).
+bool sPlainQuery = false;
+
+// One page read as the list's job reads it, every column fetched; or, with
+// sPlainQuery, by the plain LIMIT/OFFSET statement without any help.
 int page(sqlite3 *db, int offset, int total)
 {
     RomPage query;
-    prepareRomPage(db, "\"FC_roms\"", "pinyin", ".", "", offset, kPage, total, &query);
+    if (sPlainQuery) {
+        sqlite3_prepare_v2(db,
+                           "SELECT disp, path, imgpath, type, ppath, pinyin, opinyin FROM \"FC_roms\" WHERE ppath = "
+                           "'.' ORDER BY type DESC, pinyin COLLATE NOCASE, disp LIMIT ?1 OFFSET ?2",
+                           -1, &query.stmt, nullptr);
+        sqlite3_bind_int(query.stmt, 1, kPage);
+        sqlite3_bind_int(query.stmt, 2, offset);
+    } else {
+        prepareRomPage(db, "\"FC_roms\"", "pinyin", ".", "", offset, kPage, total, &query);
+    }
     sqlite3_stmt *stmt = query.stmt;
     int rows = 0;
     while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
@@ -139,13 +150,19 @@ int main(int argc, char **argv)
     openRomCacheDb(path, CacheOpen::ReadWrite, &db);
     sqlite3_exec(db, "DROP INDEX \"FC_roms_page_pinyin\"", nullptr, nullptr, nullptr);
     sqlite3_close(db);
+    Figures listBare = measure(path, kGames);
+    sPlainQuery = true;
     Figures bare = measure(path, 0);
 
-    printf("%-28s %12s %12s\n", "", "list query", "bare table");
-    printf("%-28s %9.2f ms %9.2f ms\n", "open (count + first page)", helped.open, bare.open);
-    printf("%-28s %9.2f ms %9.2f ms\n", "page at the start", helped.start, bare.start);
-    printf("%-28s %9.2f ms %9.2f ms\n", "page in the middle", helped.middle, bare.middle);
-    printf("%-28s %9.2f ms %9.2f ms\n", "page at the end", helped.end, bare.end);
+    printf("%-28s %16s %16s %16s\n", "", "list, indexed", "list, no index", "plain, no index");
+    auto row = [](const char *what, double a, double b, double c) {
+        printf("%-28s %13.2f ms %13.2f ms %13.2f ms\n", what, a, b, c);
+    };
+    row("open (count + first page)", helped.open, listBare.open, bare.open);
+    row("page at the start", helped.start, listBare.start, bare.start);
+    row("page in the middle", helped.middle, listBare.middle, bare.middle);
+    row("page at the end", helped.end, listBare.end, bare.end);
+    printf("targets: every page under 5 ms, opening under 20 ms\n");
     unlink(path.c_str());
     return 0;
 }

@@ -27,20 +27,21 @@ int prepareRomPage(sqlite3 *db, const std::string &table, const char *sortKey, c
     page->stmt = nullptr;
     page->rows = rows;
     page->reversed = total > 0 && offset + rows <= total && offset > total - offset - rows;
-    std::string sql = "SELECT disp, path, imgpath, type, ppath, " + key + ", opinyin FROM " + table;
-    if (searching)
-        sql += " WHERE type = 0 AND (" + key + " LIKE ?1 ESCAPE '\\' OR opinyin LIKE ?1 ESCAPE '\\')";
-    else
-        sql += " WHERE ppath = ?1";
-    if (searching && !page->reversed)
-        sql += " ORDER BY type DESC, disp, id";
-    else if (searching)
-        sql += " ORDER BY type ASC, disp DESC, id DESC";
-    else if (!page->reversed)
-        sql += " ORDER BY type DESC, " + key + " COLLATE NOCASE, disp, id";
-    else
-        sql += " ORDER BY type ASC, " + key + " COLLATE NOCASE DESC, disp DESC, id DESC";
-    sql += " LIMIT ?2 OFFSET ?3";
+    const std::string columns = "SELECT disp, path, imgpath, type, ppath, " + key + ", opinyin FROM " + table;
+    std::string sql;
+    if (searching) {
+        sql = columns + " WHERE type = 0 AND (" + key + " LIKE ?1 ESCAPE '\\' OR opinyin LIKE ?1 ESCAPE '\\')" +
+              (page->reversed ? " ORDER BY type ASC, disp DESC, id DESC" : " ORDER BY type DESC, disp, id") +
+              " LIMIT ?2 OFFSET ?3";
+    } else {
+        // The rows skipped by the offset are counted on the index alone; only
+        // the page's own rows are then read from the table.
+        const std::string order = page->reversed
+                                      ? " ORDER BY type ASC, " + key + " COLLATE NOCASE DESC, disp DESC, id DESC"
+                                      : " ORDER BY type DESC, " + key + " COLLATE NOCASE, disp, id";
+        sql = columns + " WHERE id IN (SELECT id FROM " + table + " WHERE ppath = ?1" + order +
+              " LIMIT ?2 OFFSET ?3)" + order;
+    }
     int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &page->stmt, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(page->stmt);

@@ -4,6 +4,7 @@
 #include "deskui/library/library_flags.h"
 #include "deskui/library/recent_list.h"
 #include "deskui/library/rom_cache_db.h"
+#include "deskui/library/rom_page_query.h"
 #include "deskui/library/rom_win_idx.h"
 #include "deskui/shell/toast.h"
 #include "library_fixture.h"
@@ -11,6 +12,7 @@
 #include "common/settings_store.h"
 
 #include <SDL2/SDL.h>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <cstdlib>
@@ -154,6 +156,42 @@ TEST_F(DbList, JobQueriesOnlyFromTheFirstRowNotCached)
     EXPECT_EQ(list->itemAt(15)->getLabel(), "Game 015");
     EXPECT_EQ(list->itemAt(23)->getLabel(), "Game 023");
     EXPECT_EQ(list->itemAt(24), nullptr);
+}
+
+// Pages read from the end of the view must hold the very rows the plain
+// reading from the start gives, ties included.
+TEST_F(DbList, PagesReadFromEitherEndAgree)
+{
+    std::vector<Row> rows;
+    for (int i = 0; i < 23; ++i)
+        rows.push_back({i % 3 ? "Same" : "Game " + std::to_string(i), 0, ".", i % 2 ? "k" : "K", ""});
+    rows.push_back({"Dir", 1, ".", "", ""});
+    rows.push_back({"Other", 0, "Sub", "a", ""});
+    makeDatabase(rows);
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(openRomCacheDb(kDb, CacheOpen::ReadOnly, &db), SQLITE_OK);
+    auto read = [&](int offset, int count, int total) {
+        RomPage page;
+        EXPECT_EQ(prepareRomPage(db, "\"FC_roms\"", "pinyin", ".", "", offset, count, total, &page), SQLITE_OK);
+        std::vector<std::string> paths;
+        while (sqlite3_step(page.stmt) == SQLITE_ROW)
+            paths.push_back(reinterpret_cast<const char *>(sqlite3_column_text(page.stmt, 1)));
+        sqlite3_finalize(page.stmt);
+        if (page.reversed)
+            std::reverse(paths.begin(), paths.end());
+        return std::make_pair(paths, page.reversed);
+    };
+    const auto all = read(0, 24, 0).first;
+    ASSERT_EQ(all.size(), 24u);
+    EXPECT_EQ(all[0], kRoms + "/Dir") << "folders first";
+    bool sawReversed = false;
+    for (int offset = 0; offset + 6 <= 24; ++offset) {
+        auto [paths, reversed] = read(offset, 6, 24);
+        sawReversed |= reversed;
+        EXPECT_EQ(paths, std::vector<std::string>(all.begin() + offset, all.begin() + offset + 6)) << offset;
+    }
+    EXPECT_TRUE(sawReversed);
+    sqlite3_close(db);
 }
 
 TEST_F(DbList, MovesQueueTheRowsAroundTheNewCursor)
