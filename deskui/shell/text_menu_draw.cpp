@@ -198,9 +198,15 @@ void TextMenuDrawer::drawPreview()
         return;
     auto *picture = static_cast<OrvaniSurface *>(mPreviewCache.get(path));
     if (!picture) {
-        SDL_Surface *image = IMG_Load(path.c_str());
-        if (!image)
+        // Most games have no picture; trying the file again on every frame
+        // while the cursor rests on one would cost a file lookup a frame.
+        if (isKnownMissingImage("", path.c_str()))
             return;
+        SDL_Surface *image = IMG_Load(path.c_str());
+        if (!image) {
+            rememberMissingImage("", path.c_str());
+            return;
+        }
         int w = kPreviewW, h = kPreviewH;
         if (image->w != kPreviewW || image->h != kPreviewH)
             fitPreviewBox(image->w, image->h, &w, &h);

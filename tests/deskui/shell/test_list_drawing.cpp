@@ -7,6 +7,7 @@
 
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/icon_menu.h"
+#include "deskui/shell/image_loader.h"
 #include "deskui/shell/ime_window.h"
 #include "deskui/shell/list_pictures.h"
 #include "deskui/shell/screen.h"
@@ -212,6 +213,18 @@ TEST_F(ListDrawing, PreviewPicturesFitTheirBox)
         EXPECT_EQ(red.x1 - red.x0 + 1, c.shown.w) << c.w << "x" << c.h;
         EXPECT_EQ(red.y1 - red.y0 + 1, c.shown.h) << c.w << "x" << c.h;
     }
+    // A picture that is not there shows the frame alone, and is not looked
+    // for again on the next frames.
+    TextMenu list(nullptr, nullptr, 6, 0);
+    list.mShowPreview = true;
+    list.mItemList.push_back(
+        new TextMenuItem("Game", nullptr, new RecordingAction(0, 0, "/tmp/previews/none.png"), true));
+    shelltest::clearScreen();
+    list.draw();
+    EXPECT_FALSE(shelltest::litBox(shelltest::readScreen(), SDL_Rect{868, 80, 400, 580}).empty());
+    EXPECT_TRUE(isKnownMissingImage("", "/tmp/previews/none.png"));
+    EXPECT_EQ(list.mPreviewCache.get("/tmp/previews/none.png"), nullptr);
+
     int w = -1, h = -1;
     fitPreviewBox(0, 0, &w, &h);
     EXPECT_EQ(w, 0);
