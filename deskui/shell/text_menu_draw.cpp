@@ -97,15 +97,7 @@ void TextMenuDrawer::drawRow(int row, int n)
 
     if (OrvaniSurface *bg = cursorRow && mFocused ? mFocusBg : mNormalBg) {
         int y = bg->getHeight() < H ? top + (H - bg->getHeight()) / 2 : top;
-        // A row background wider than the rows area (beside a preview) is
-        // narrowed to it instead of running under the preview.
-        int fit = W - 2 * mFocusBgX;
-        if (fit > 0 && bg->getWidth() > fit) {
-            SDL_Rect at = {X + mFocusBgX, y, fit, bg->getHeight()};
-            bg->render(nullptr, &at, false);
-        } else {
-            renderAt(bg, X + mFocusBgX, y);
-        }
+        renderAt(bg, X + mFocusBgX, y);
     }
 
     int iconShift = 0, iconWidth = 0;
