@@ -6,10 +6,13 @@
 
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/monotonic.h"
+#include "deskui/shell/theme.h"
 #include "deskui/shell/text_menu.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -312,6 +315,31 @@ TEST(TextMenuDrawerTest, PageFollowsTheCursor)
             EXPECT_EQ(list.mPageEnd, s.end) << c.count << " rows, cursor " << s.cursor;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(TextMenuDrawerTest, AThemeChangeSwapsTheRowBackgrounds)
+{
+    shelltest::loadBuiltInSkin();
+    TextMenu list("skin/bg-menu-item.png", nullptr, 6, 0);
+    ASSERT_NE(list.mFocusBg, nullptr);
+    OrvaniSurface *before = list.mFocusBg;
+    list.refresh();
+    EXPECT_EQ(list.mFocusBg, before) << "same theme: nothing reloaded";
+
+    char *saved = gThemePath;
+    gThemePath = strdup("/tmp/another-theme/");
+    list.refresh();
+    EXPECT_EQ(list.mThemePath, "/tmp/another-theme/");
+    ASSERT_NE(list.mFocusBg, nullptr);
+    EXPECT_EQ(list.mFocusBg->getWidth(), 848) << "the short one-line row of the new theme (here the built-in one)";
+    EXPECT_EQ(list.mNormalBg, nullptr) << "a list without a normal background gets none";
+    EXPECT_NE(list.mStarIcon, nullptr);
+    free(gThemePath);
+    gThemePath = saved;
 }
 
 } // namespace
