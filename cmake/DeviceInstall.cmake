@@ -19,10 +19,24 @@ foreach(program deskui keywatchd orvani_osdd orvani_inputd melodyd)
 endforeach()
 list(JOIN device_programs "\n" device_program_lines)
 file(WRITE ${PROJECT_BINARY_DIR}/device-programs.txt "${device_program_lines}\n")
+# ... and where the device image's own libraries named at configure time are.
+set(device_library_dirs)
+foreach(library ${ORVANI_VARCELL_LIBRARY} ${ORVANI_TITLEDEX_LIBRARY} ${ORVANI_TINYALSA_LIBRARY})
+  get_filename_component(library_dir ${library} DIRECTORY)
+  list(APPEND device_library_dirs ${library_dir})
+endforeach()
+list(REMOVE_DUPLICATES device_library_dirs)
+list(JOIN device_library_dirs ":" device_library_path)
+file(WRITE ${PROJECT_BINARY_DIR}/device-library-path.txt "${device_library_path}\n")
 
 # The built-in theme is generated into the build tree.
 if(TARGET deskui_res)
   install(DIRECTORY ${PROJECT_BINARY_DIR}/res/ DESTINATION res PATTERN .stamp EXCLUDE)
+endif()
+# The language folder is there even without a language file: the menu writes
+# its English file into it on the first start.
+if(TARGET deskui)
+  install(DIRECTORY DESTINATION res/lang)
 endif()
 if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/res/lang)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/res/lang/ DESTINATION res/lang)
