@@ -250,8 +250,10 @@ TEST_F(DbList, RowsComeFoldersFirstInSortKeyOrder)
     auto list = open(4);
     EXPECT_FALSE(list->mShowRowNumber) << "a folder row turns the numbers off";
     std::vector<std::string> labels;
-    for (int row = 0; row < 4; ++row)
-        labels.push_back(list->itemAt(row) ? list->itemAt(row)->getLabel() : "<none>");
+    for (int row = 0; row < 4; ++row) {
+        TextMenuItemProvider *item = waitForRow(*list, row);
+        labels.push_back(item ? item->getLabel() : "<none>");
+    }
     EXPECT_EQ(labels, (std::vector<std::string>{"Hacks", "Alpha", "beta", "zeta"}));
 
     auto *folder = dynamic_cast<EmuAction *>(list->itemAt(0)->getAction());
@@ -281,6 +283,7 @@ TEST_F(DbList, CacheKeysCarryPrefixSearchAndRow)
     EXPECT_EQ(dbCacheKey("FC", "ma", 0), "FC_ma_0");
     makeDatabase(games(8));
     auto list = open(8);
+    ASSERT_NE(waitForRow(*list, 5), nullptr);
     EXPECT_NE(list->mItemCache.get("FC__5"), nullptr);
     EXPECT_EQ(list->mItemCache.get("FC__6"), nullptr);
 }
