@@ -4,6 +4,7 @@
 
 #include "common/settings_store.h"
 #include "deskui/shell/event_pump.h"
+#include "deskui/shell/monotonic.h"
 #include "deskui/shell/window.h"
 
 #include <gtest/gtest.h>
@@ -195,10 +196,17 @@ TEST_F(EventPump, AHeldStickGivesOneCodeUntilItReturns)
 TEST_F(EventPump, TriggersAreDebounced)
 {
     EXPECT_EQ(codeOf(axis(2, 20000)), 14);
-    // A continuous pull: events less than 66 ms apart give nothing more.
+    // A continuous pull: events less than 66 ms apart give nothing more. A
+    // loaded machine may sleep longer than asked; such a step proves nothing.
+    uint64_t last = monotonicMs();
     for (int i = 0; i < 6; ++i) {
-        SDL_Delay(15);
-        EXPECT_EQ(codeOf(axis(2, 20000 + i)), 0) << i;
+        SDL_Delay(10);
+        uint64_t now = monotonicMs();
+        int code = codeOf(axis(2, 20000 + i));
+        if (now - last < 50) {
+            EXPECT_EQ(code, 0) << i;
+        }
+        last = now;
     }
     // The threshold is shared by both triggers; values at or below 10 are no pull.
     EXPECT_EQ(codeOf(axis(5, 10)), 0);

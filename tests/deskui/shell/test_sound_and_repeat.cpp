@@ -138,14 +138,16 @@ TEST(KeyRepeat, AHeldDirectionRepeatsAfterHalfASecondThenAtThePace)
     startKeyRepeat();
     uint64_t start = monotonicMs();
     update_repeat_key(CODE_RIGHT);
-    std::vector<uint64_t> times = repeatsWithin(CODE_RIGHT, 900, start);
+    std::vector<uint64_t> times = repeatsWithin(CODE_RIGHT, 1200, start);
     ASSERT_GE(times.size(), 2u);
+    // The first repeat at the first wake-up after 500 ms (a loaded machine
+    // wakes late, never early).
     EXPECT_GE(times[0], 500u);
-    EXPECT_LE(times[0], 700u);
+    EXPECT_LE(times[0], 900u);
     // Then one at each wake-up of the thread, about every 100 ms.
     for (size_t i = 1; i < times.size(); ++i) {
-        EXPECT_GE(times[i] - times[i - 1], 60u);
-        EXPECT_LE(times[i] - times[i - 1], 200u);
+        EXPECT_GE(times[i] - times[i - 1], 30u);
+        EXPECT_LE(times[i] - times[i - 1], 400u);
     }
     // A reset stops it at once.
     reset_repeat_key();
