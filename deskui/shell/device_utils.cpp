@@ -30,6 +30,8 @@ float readMhz(const char *path)
 
 Uint32 global_play_set_sound(Uint32, void *)
 {
+    // On SDL's timer thread, while a theme switch may replace the click.
+    std::lock_guard<std::mutex> hold(gKeyChunkLock);
     oprintf("global_play_set_sound %p\n", static_cast<void *>(gKeyChunk));
     if (gKeyChunk) {
         Mix_HaltChannel(-1);
