@@ -5,7 +5,9 @@
 // /tmp/db_list_bench) and prints the best of several runs.
 //
 //   db_list_bench [FOLDER]
+#include "deskui/library/db_cached_text_menu.h"
 #include "deskui/library/library_clock.h"
+#include "deskui/library/rom_database.h"
 #include "deskui/library/rom_cache_db.h"
 #include "deskui/library/rom_page_query.h"
 
@@ -122,11 +124,34 @@ Figures measure(const std::string &path, int total)
     return f;
 }
 
+// The whole open step of a list window, as the menu runs it: the view's
+// count and letter groups, the list's connection and its first page loaded
+// by the list's worker.
+double listOpenMs(EmuItem *emu)
+{
+    int64_t best = INT64_MAX;
+    for (int run = 0; run < kRuns; ++run) {
+        DBCachedTextMenu list("FC", emu, 23, "", nullptr, nullptr);
+        PrepareRomBrowserData data;
+        data.list = &list;
+        data.emu = emu;
+        data.winType = 23;
+        int64_t start = libraryNowUs();
+        prepare_rom_browser_menu_thread(&data);
+        while (!list.itemAt(0))
+            usleep(50);
+        best = std::min(best, libraryNowUs() - start);
+    }
+    return best / 1000.0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const std::string folder = argc > 1 ? argv[1] : "/tmp/db_list_bench";
+    const std::string root = argc > 1 ? argv[1] : "/tmp/db_list_bench";
+    const std::string folder = root + "/FC";
+    mkdir(root.c_str(), 0755);
     mkdir(folder.c_str(), 0755);
     const std::string path = folder + "/FC_cache7.db";
     unlink(path.c_str());
@@ -146,6 +171,10 @@ int main(int argc, char **argv)
     printf("games: %d, page: %d rows, best of %d runs\n", kGames, kPage, kRuns);
     printf("table built in %.1f ms, page index in %.1f ms\n", buildMs, indexMs);
     Figures helped = measure(path, kGames);
+    EmuItem emu;
+    emu.label = "FC";
+    emu.rompath = folder;
+    double openStep = listOpenMs(&emu);
 
     openRomCacheDb(path, CacheOpen::ReadWrite, &db);
     sqlite3_exec(db, "DROP INDEX \"FC_roms_page_pinyin\"", nullptr, nullptr, nullptr);
@@ -162,6 +191,8 @@ int main(int argc, char **argv)
     row("page at the start", helped.start, listBare.start, bare.start);
     row("page in the middle", helped.middle, listBare.middle, bare.middle);
     row("page at the end", helped.end, listBare.end, bare.end);
+    printf("%-28s %13.2f ms\n", "list window open step", openStep);
+    printf("  (count, letter groups, the list's connection and its first page)\n");
     printf("targets: every page under 5 ms, opening under 20 ms\n");
     unlink(path.c_str());
     return 0;

@@ -130,12 +130,19 @@ int DBCachedTextMenu::prepareDB(const char *dbPath, const char *tableName, const
     ensureRomPageIndex(db, mTableName, sortKeyOf(*mEmu).c_str());
     mConnection.db = db;
     // After a build the open step reports the rows the build added, which
-    // is not the row count of a sub-folder view: the view's own count keeps
-    // the pages (read from either end) on the right rows.
-    int countRc = SQLITE_OK;
-    int count = countViewLocked(&countRc);
-    if (count >= 0)
-        mCount = count;
+    // is not the row count of a sub-folder view; the pages (read from either
+    // end) need the view's own count. Its letter groups add up to exactly
+    // that; a search count is the view's already.
+    if (mSearchStr.empty()) {
+        int count = 0;
+        for (const GroupItem &group : mGroups)
+            count += group.count;
+        int countRc = SQLITE_OK;
+        if (mGroups.empty())
+            count = countViewLocked(&countRc);
+        if (count >= 0)
+            mCount = count;
+    }
     mWorker->addWorker(makeJob(0, kRows));
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "deskui/library/library_clock.h"
 #include "deskui/library/rom_cache_db.h"
 #include "deskui/library/rom_count.h"
+#include "deskui/library/rom_page_query.h"
 
 #include "common/localized_json.h"
 #include "common/logger.h"
@@ -97,8 +98,12 @@ int CreateRomDatabase(EmuItem *emu, BuildCallback before, BuildCallback onAdded,
     }
 
     if (db && count >= 1) {
-        if (groups)
+        if (groups) {
+            // The list pages and counts its groups on this index; a database
+            // built before it existed gets it on its first open.
+            ensureRomPageIndex(db, cacheName, sortKey);
             computeLetterGroups(db, table, sortKey, view, chineseKey, *groups);
+        }
         oprintf("rc is %d , close db %p\n", count, static_cast<void *>(db));
         sqlite3_close(db);
         oprintf("prepare db in phase2 cost %d ms\n", static_cast<int>(libraryNowMs() - start));
@@ -110,6 +115,8 @@ int CreateRomDatabase(EmuItem *emu, BuildCallback before, BuildCallback onAdded,
     int result = readFromXML(emu, emu->gamelist, cacheName, onAdded, db);
     if (result < 1)
         result = readFromFS(emu, cacheName, onAdded, db);
+    if (db)
+        ensureRomPageIndex(db, cacheName, sortKey);
     if (groups) {
         if (db)
             computeLetterGroups(db, table, sortKey, view, chineseKey, *groups);

@@ -1,6 +1,7 @@
 #include "deskui/library/db_cached_text_menu.h"
 #include "deskui/library/emu_action.h"
 #include "deskui/library/favourites_file.h"
+#include "deskui/library/letter_groups.h"
 #include "deskui/library/library_flags.h"
 #include "deskui/library/recent_list.h"
 #include "deskui/library/rom_cache_db.h"
@@ -192,6 +193,46 @@ TEST_F(DbList, PagesReadFromEitherEndAgree)
     }
     EXPECT_TRUE(sawReversed);
     sqlite3_close(db);
+}
+
+// The groups counted along the page index must be the groups of one scan
+// over the view, whatever the first characters: the case pairs, the signs
+// between the capitals and the small letters, several-byte characters, an
+// empty key.
+TEST_F(DbList, LetterGroupsAlongTheIndexMatchTheScan)
+{
+    std::vector<Row> rows;
+    const char *keys[] = {"", "", "@x", "Abc", "abd", "ABE", "[q", "_u", "`v", "zz", "Zy", "{w", "\xc3\xa9" "1",
+                          "\xc3\x89" "2", "\xc3\xa9" "3", "\xe4\xb8\xad" "a", "\xe4\xb8\xad" "b", "%p", "9", "~"};
+    int n = 0;
+    for (const char *key : keys)
+        rows.push_back({"g" + std::to_string(n++), 0, ".", key, ""});
+    rows.push_back({"Dir", 1, ".", "", ""});
+    rows.push_back({"inner", 0, "Dir", "b", ""});
+    makeDatabase(rows);
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(openRomCacheDb(kDb, CacheOpen::ReadWrite, &db), SQLITE_OK);
+    const std::string table = romTableIdentifier("FC");
+    std::vector<GroupItem> scanned, seeked;
+    computeLetterGroups(db, table, "pinyin", ".", false, scanned);
+    ASSERT_EQ(ensureRomPageIndex(db, "FC", "pinyin"), SQLITE_OK);
+    computeLetterGroups(db, table, "pinyin", ".", false, seeked);
+    sqlite3_close(db);
+    auto flat = [](const std::vector<GroupItem> &groups) {
+        std::vector<std::pair<std::string, int>> out;
+        for (const GroupItem &g : groups)
+            out.emplace_back(g.letter, g.count);
+        return out;
+    };
+    EXPECT_EQ(flat(seeked), flat(scanned));
+    ASSERT_GE(seeked.size(), 4u);
+    EXPECT_EQ(seeked[0].letter, "DIRECTORY");
+    EXPECT_EQ(seeked[1].letter, "");
+    EXPECT_EQ(seeked[1].count, 2);
+    int total = 0;
+    for (const GroupItem &g : seeked)
+        total += g.count;
+    EXPECT_EQ(total, 21) << "every game of the view once, plus the folder";
 }
 
 TEST_F(DbList, MovesQueueTheRowsAroundTheNewCursor)
