@@ -86,7 +86,17 @@ protected:
         // Fast frames keep the loop tests short.
         s_bootFpsTimeout = 1000000;
     }
-    void TearDown() override { s_bootFpsTimeout = 0; }
+    void TearDown() override
+    {
+        s_bootFpsTimeout = 0;
+        // A restored stack that showed the navigation page leaves the tab
+        // window off the stack.
+        if (gMainWindow) {
+            gMainWindow->quit();
+            delete gMainWindow;
+            gMainWindow = nullptr;
+        }
+    }
 
     bool journalHas(const std::string &entry)
     {
