@@ -10,8 +10,12 @@ FloatWindow::~FloatWindow()
 
 void FloatWindow::takeSnapshot()
 {
-    if (!mSnapshot)
-        mSnapshot = ScreenSnapshot();
+    if (mSnapshot)
+        return;
+    mSnapshot = ScreenSnapshot();
+    // The screen is opaque whatever alpha the read-back gave its pixels.
+    if (mSnapshot)
+        mSnapshot->setBlendMode(SDL_BLENDMODE_NONE);
 }
 
 void FloatWindow::drawSnapshot(bool withMask)

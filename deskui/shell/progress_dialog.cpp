@@ -3,6 +3,7 @@
 #include "common/logger.h"
 #include "deskui/shell/lang.h"
 #include "deskui/shell/screen.h"
+#include "deskui/shell/test_hook.h"
 #include "deskui/shell/text.h"
 
 ProgressDialog::ProgressDialog(int message, Action *work, bool owns)
@@ -78,6 +79,9 @@ int ProgressDialog::draw()
             dot->render(nullptr, &at, true);
         }
         ScreenUpdateAndFlip();
+        // A headless run still takes its pictures while the loop waits.
+        if (gTestHookEnabled)
+            testHookFeedEvents();
         ++mFrames;
         SDL_Delay(100);
     }

@@ -147,7 +147,7 @@ def lerp_accent(t):
 # ---- popups ----------------------------------------------------------------
 
 def popup_panel(path, w, h):
-    rounded_panel(w, h, 28, (22, 28, 42, 246), (255, 255, 255, 40)).save(path)
+    rounded_panel(w, h, 28, (22, 28, 42, 255), (255, 255, 255, 40)).save(path)
 
 
 def buttons(out):
