@@ -215,10 +215,17 @@ TextMenuItem *DBCachedTextMenu::cachedItem(int row)
     auto *entry = static_cast<CachedItem *>(mItemCache.get(dbCacheKey(mKeyPrefix, mSearchStr, row)));
     if (!entry)
         return nullptr;
+    pin(*entry);
+    return entry->get();
+}
+
+void DBCachedTextMenu::pin(std::shared_ptr<void> entry)
+{
+    // Without frames (a list nobody refreshes) the oldest pins go first;
+    // by then many frames have passed.
     if (mPinned.size() >= kMaxPinned)
         mPinned.erase(mPinned.begin(), mPinned.begin() + kMaxPinned / 2);
-    mPinned.push_back(*entry);
-    return entry->get();
+    mPinned.push_back(std::move(entry));
 }
 
 void *DBCachedTextMenu::getItemByIndex(int index)
@@ -238,7 +245,7 @@ const char *DBCachedTextMenu::getImgByIndex(int index)
     auto *entry = static_cast<CachedImage *>(mImageCache.get(dbCacheKey(mKeyPrefix, mSearchStr, index)));
     if (!entry)
         return nullptr;
-    mPinned.push_back(*entry);
+    pin(*entry);
     return (*entry)->c_str();
 }
 

@@ -78,6 +78,8 @@ private:
     // The cached item of a row, kept alive until the next frame's refresh.
     TextMenuItem *cachedItem(int row);
     void clearCaches();
+    // Keeps what the user-interface thread took alive until the next refresh; mCacheLock held.
+    void pin(std::shared_ptr<void> entry);
     int countView(int *rc);
     int countViewLocked(int *rc); // with the connection lock held
     int nextGroup(TextMenuItem *item);

@@ -235,6 +235,19 @@ TEST_F(DbList, LetterGroupsAlongTheIndexMatchTheScan)
     EXPECT_EQ(total, 21) << "every game of the view once, plus the folder";
 }
 
+TEST_F(DbList, ARowTakenThisFrameOutlivesItsEviction)
+{
+    makeDatabase(games(300));
+    auto list = open(300);
+    TextMenuItemProvider *held = list->itemAt(0);
+    ASSERT_NE(held, nullptr);
+    for (int first = 6; first < 300; first += 6)
+        runJob(*list, first, 6);
+    EXPECT_EQ(list->itemAt(0), nullptr) << "evicted by the later pages";
+    EXPECT_EQ(held->getLabel(), "Game 000") << "still alive for the rest of the frame";
+    list->refresh();
+}
+
 TEST_F(DbList, MovesQueueTheRowsAroundTheNewCursor)
 {
     RecordingList list("FC", &emu, 23, "", nullptr, nullptr);
