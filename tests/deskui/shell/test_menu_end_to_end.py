@@ -44,13 +44,17 @@ class EndToEnd(unittest.TestCase):
         press(menu, "Space")  # A on the first console
         stack = settle(menu, lambda s: s[-1]["type"] == 23)
         self.assertEqual(stack[-1]["emulaunch"], "/mnt/SDCARD/Emus/FC/launch.sh")
+        # Back out on the third row and in again: the list comes back there.
         press(menu, "Down")
         press(menu, "Down")
-        press(menu, "Down")
-        press(menu, "Down")
-        press(menu, "Down")
-        press(menu, "Down")
-        press(menu, "Down")
+        settle(menu, lambda s: s[-1].get("currpos") == 2)
+        menu.send("joy down 0", "joy up 0")  # B
+        settle(menu, lambda s: s[-1]["type"] == 0)
+        press(menu, "Space")
+        stack = settle(menu, lambda s: s[-1]["type"] == 23)
+        self.assertEqual(stack[-1]["currpos"], 2)
+        for _ in range(5):
+            press(menu, "Down")
         settle(menu, lambda s: s[-1].get("currpos") == 7)
         press(menu, "Space")  # A on the eighth game, on the second page
         self.assertEqual(menu.wait(), 0, menu.output()[-3000:])
