@@ -9,32 +9,38 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-// Standard output of "ip addr show wlan0"; run without a shell.
+// Standard output of "ip addr show wlan0"; run without a shell, spawned
+// rather than forked, since the menu has threads running.
 FILE *openIpOutput(pid_t *pid)
 {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return nullptr;
-    *pid = fork();
-    if (*pid < 0) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    char *const argv[] = {const_cast<char *>("ip"), const_cast<char *>("addr"), const_cast<char *>("show"),
+                          const_cast<char *>("wlan0"), nullptr};
+    int rc = posix_spawnp(pid, "ip", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+        oprintf("run ip fail: %s\n", strerror(rc));
         close(fds[0]);
-        close(fds[1]);
         return nullptr;
     }
-    if (*pid == 0) {
-        dup2(fds[1], STDOUT_FILENO);
-        execlp("ip", "ip", "addr", "show", "wlan0", static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
     FILE *fp = fdopen(fds[0], "r");
-    if (!fp)
+    if (!fp) {
         close(fds[0]);
+        int status;
+        waitpid(*pid, &status, 0);
+    }
     return fp;
 }
 
