@@ -21,9 +21,13 @@ public:
     EmuAction(const EmuItem *emu, std::string label, std::string rompath, std::string imgpath, int kind, bool isFile,
               int type, int launchIndex);
 
-    // Launches a game (62 on a hand-off). A folder row opens its own list
-    // window, which the generic list window provides; until then -1.
+    // Launches a game (62 on a hand-off); a folder row opens its own list
+    // window (0).
     int dowork(void *item) override;
+    // The emulator's alternative launchers in a popup (X); 0.
+    int dowork2(void *item) override;
+    // The game detail window of a game row; -1 for a folder row.
+    int showdetail(void *item, int index) override;
     bool showmenu() override { return type == 0; }
     std::string picturePath() const override { return imgpath; }
 };

@@ -3,6 +3,7 @@
 #include "common/localized_json.h"
 #include "common/logger.h"
 #include "deskui/library/launchers.h"
+#include "deskui/library/search_windows.h"
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/event_pump.h"
 #include "deskui/shell/icon_menu_choices.h"
@@ -127,8 +128,8 @@ int HomeWindow::eventHandling()
         mGridFocused = 1;
         mStrip->mFocused = true;
     }
-    // Confirm on the search button starts the search across all emulators,
-    // which comes with the search windows.
+    if ((code == CODE_A || code == CODE_B) && isConfirmCode(code))
+        openGlobalSearch();
     return -1;
 }
 

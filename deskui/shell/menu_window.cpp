@@ -4,6 +4,10 @@
 #include "common/logger.h"
 #include "common/settings_store.h"
 #include "deskui/library/catalogue.h"
+#include "deskui/library/file_browser_menu.h"
+#include "deskui/library/game_detail_window.h"
+#include "deskui/library/library_job.h"
+#include "deskui/library/sdcard_layout.h"
 #include "deskui/library/launchers.h"
 #include "deskui/library/rom_win_idx.h"
 #include "deskui/shell/command_codes.h"
@@ -20,6 +24,7 @@ namespace {
 constexpr int kSurfaceCacheCapacity = 100;
 constexpr int kNoTitle = 214;
 constexpr int kSearchLabel = 134;
+constexpr int kScanningLabel = 120;
 
 const char *currentTheme()
 {
@@ -78,13 +83,37 @@ void MenuWindow::buildList()
     case MENU_TYPE_ROM_LIST:
         buildRomList();
         break;
-    // The file browser, the settings, network, store and test pages and the
-    // language and theme choosers build their lists here once their pages
-    // are part of the build; until then such a window shows its frame and
-    // leaves on the back button.
+    case MENU_TYPE_FILE_BROWSER:
+        buildFileBrowser();
+        break;
+    case MENU_TYPE_ZONE_PICKER: {
+        auto *browser = new FileBrowserMenu("/usr/share/zoneinfo");
+        browser->loadRoot();
+        browser->mListRect = {10, 80, 1260, 580};
+        mList = browser;
+        break;
+    }
+    // The settings, network, store and test pages and the language and
+    // theme choosers build their lists here once their pages are part of
+    // the build; until then such a window shows its frame and leaves on the
+    // back button.
     default:
         break;
     }
+}
+
+void MenuWindow::buildFileBrowser()
+{
+    auto *browser = new FileBrowserMenu(sdcardOfOtherPlatform() ? "/mnt/P2EXT" : "/mnt/");
+    LibraryJob job;
+    if (job.start("rombrowser", prepare_file_browser_thread, browser) == 0) {
+        draw_back(titleText().c_str(), mType, mBackground, mThemeColour, mLedEffect);
+        drawprogress(getLangStr(kScanningLabel), {610, 360, 70, 10}, {540, 390, 200, 40}, true);
+        job.wait();
+    } else {
+        browser->loadRoot();
+    }
+    mList = browser;
 }
 
 void MenuWindow::buildEmuGrid()
@@ -178,6 +207,9 @@ int MenuWindow::eventHandling()
         openContextMenu();
         return CODE_MENU;
     }
+    // Only a text list's rows carry the actions that have detail pages.
+    if (code == CODE_LIST_RIGHT_EDGE && mType == MENU_TYPE_ROM_LIST)
+        showCursorDetail(mList);
     // The store front page rebuilds itself on a refreshed store index (43)
     // here once the store is part of the build.
     return code;

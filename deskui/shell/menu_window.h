@@ -16,6 +16,7 @@ enum MenuWindowType {
     MENU_TYPE_ROM_LIST = 23,
     MENU_TYPE_STORE_FRONT = 30,
     MENU_TYPE_STORE_LIST = 31,
+    MENU_TYPE_ZONE_PICKER = 43,
 };
 
 class MenuWindow : public OrvanisWindow {
@@ -56,6 +57,7 @@ private:
     void buildList();
     void buildEmuGrid();
     void buildRomList();
+    void buildFileBrowser();
     void openContextMenu();
     void openRomListMenu();
 };

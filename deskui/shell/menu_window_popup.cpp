@@ -1,6 +1,9 @@
 // The context menu (MENU) of the generic list window, by window type.
 #include "common/logger.h"
 #include "deskui/library/db_cached_text_menu.h"
+#include "deskui/library/emu_item.h"
+#include "deskui/library/favourite_actions.h"
+#include "deskui/library/search_windows.h"
 #include "deskui/shell/actions.h"
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/list_popup.h"
@@ -54,8 +57,7 @@ void MenuWindow::openRomListMenu()
             return;
         oprintf("popup menu search str is %s\n", mList->mSearchStr.c_str());
         rows.push_back({kRefreshRoms, new GeneralAction(send_remove_single_db_msg, nullptr), true});
-        // The search keyboard of this list comes with the search.
-        rows.push_back({kSearch, nullptr, true});
+        rows.push_back({kSearch, new PopupSearchIME(mType, static_cast<EmuItem *>(mData)), true});
         PopupShape shape = popupShapeFor(2);
         pushListPopup(kTitleGames, shape.background, buildPopupMenu(rows, shape.y, shape.height));
         return;
@@ -63,14 +65,13 @@ void MenuWindow::openRomListMenu()
     if (!searching)
         rows.push_back({kRefreshRoms, new GeneralAction(send_remove_single_db_msg, nullptr), true});
     rows.push_back({kOpen, action, false});
-    // The add-favourite action comes with the favourites list.
-    rows.push_back({kAddToFavorites, nullptr, true});
+    rows.push_back({kAddToFavorites, new AddFavoriteAction(mType, static_cast<TextMenuItem *>(item)), true});
     rows.push_back({kDelete,
                     new PopupDialogAction(kRemoveRomTitle, kRemoveRomMessage, false,
                                           new DeleteRomAction(mList, mList->mCurrPos)),
                     true});
     if (!searching)
-        rows.push_back({kSearch, nullptr, true});
+        rows.push_back({kSearch, new PopupSearchIME(mType, static_cast<EmuItem *>(mData)), true});
     PopupShape shape = popupShapeFor(static_cast<int>(rows.size()));
     static const char *const kRowLogs[] = {"", "", "2line bg\n", "3line bg\n", "4line bg\n"};
     if (rows.size() < 5)

@@ -167,7 +167,5 @@ void TabMenuWindow::refresh()
     }
     if (currentTabTitle() == TAB_NETPLAY && currentList())
         currentList()->refresh();
-    // The favourites and recently played lists are rebuilt from their files
-    // here (gFavoriteChanged, gRecentListChanged) once those lists are part
-    // of the build; until their tabs have a list the flags stay as they are.
+    refreshLibraryLists();
 }

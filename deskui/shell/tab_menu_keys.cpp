@@ -3,6 +3,9 @@
 #include "common/logger.h"
 #include "common/settings_store.h"
 #include "deskui/library/catalogue.h"
+#include "deskui/library/favourite_actions.h"
+#include "deskui/library/game_detail_window.h"
+#include "deskui/library/search_windows.h"
 #include "deskui/shell/actions.h"
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/dialog_window.h"
@@ -99,6 +102,13 @@ int TabMenuWindow::eventHandling()
             setListsFocused(false);
             return -1;
         }
+        // RIGHT leaving a row of the Favorites or Recent list opens its
+        // detail page (their rows are text rows; the grids have none).
+        if (code == CODE_LIST_RIGHT_EDGE && !editing() &&
+            (currentTabTitle() == TAB_FAVORITES || currentTabTitle() == TAB_RECENT)) {
+            showCursorDetail(list);
+            return -1;
+        }
         handleTab(code);
         return -1;
     }
@@ -181,7 +191,8 @@ int TabMenuWindow::handleTab(int code)
         break;
     }
     case CODE_SELECT:
-        // The search across all emulators comes with the search windows.
+        if (!editing())
+            openGlobalSearch();
         break;
     case CODE_MENU:
         if (!editing())
@@ -274,22 +285,33 @@ void TabMenuWindow::openTabPopup()
     void *cursorItem = list ? list->getItemByIndex(list->mCurrPos) : nullptr;
     std::vector<PopupRow> rows;
     int shapeRows = 2;
-    // The favourites and recent actions, the search keyboard and the
-    // database removal come with their Parts; their rows do nothing until
-    // then.
+    // The rows of the Favorites and Recent lists are text rows.
+    auto textRow = [cursorItem]() { return static_cast<TextMenuItem *>(static_cast<TextMenuItemProvider *>(cursorItem)); };
+    // The database removal comes with the system actions; its row does
+    // nothing until then.
     if (isEditableTab(title) && title != TAB_PORTS) {
         rows.push_back({kLabelEdit, new GeneralAction(change_to_editor_mode, nullptr), true});
         shapeRows = 3;
     } else if (title == TAB_FAVORITES && cursorItem) {
-        rows.push_back({kLabelRemoveFavorite, nullptr, true});
-        rows.push_back({kLabelClearFavorite, nullptr, true});
+        rows.push_back({kLabelRemoveFavorite,
+                        new PopupDialogAction(kLabelRemoveFavorite, kLabelRemoveFavorite + 1, false,
+                                              new RemoveFavoriteAction(textRow())),
+                        true});
+        rows.push_back({kLabelClearFavorite,
+                        new PopupDialogAction(kLabelClearFavorite, kLabelClearFavorite + 1, false,
+                                              new ClearFavoriteAction(list)),
+                        true});
         shapeRows = 4;
     } else if (title == TAB_RECENT && cursorItem) {
-        rows.push_back({kLabelAddToFavorites, nullptr, true});
-        rows.push_back({kLabelClearList, nullptr, true});
+        TextMenuItem *row = textRow();
+        if (row->getAction())
+            rows.push_back({kLabelAddToFavorites, new AddFavoriteAction(row->getAction()->mWinType, row), true});
+        rows.push_back({kLabelClearList,
+                        new PopupDialogAction(kLabelClearList, kLabelClearList + 1, false, new ClearRecentAction(list)),
+                        true});
         shapeRows = 4;
     }
-    rows.push_back({kLabelSearchAll, nullptr, true});
+    rows.push_back({kLabelSearchAll, new PopupGlobalSearchIME(), true});
     rows.push_back({kLabelRefreshRoms, nullptr, true});
     PopupShape shape = popupShapeFor(shapeRows);
     pushListPopup(kLabelSearchAll, shape.background, buildPopupMenu(rows, shape.y, shape.height));

@@ -4,6 +4,7 @@
 #include "common/logger.h"
 #include "common/settings_store.h"
 #include "deskui/library/catalogue.h"
+#include "deskui/library/favourite_actions.h"
 #include "deskui/library/launchers.h"
 #include "deskui/library/library_flags.h"
 #include "deskui/shell/icon_menu.h"
@@ -228,8 +229,11 @@ void TabMenuWindow::initContent()
             menu = newBestsStrip(gBestEmuList, &mBestIndex);
             oprintf("best tabitem.tabmenu=%p\n", static_cast<void *>(menu));
             break;
-        // The favourites and recently played lists come with the favourites
-        // and recent list; until then those tabs show their label alone.
+        case TAB_FAVORITES:
+        case TAB_RECENT:
+            tab.tabmenu = newLibraryList(tab.title);
+            oprintf("fav tabitem.tabmenu=%p\n", static_cast<void *>(tab.tabmenu));
+            break;
         default:
             break;
         }
@@ -237,6 +241,40 @@ void TabMenuWindow::initContent()
             tab.tabmenu = menu;
     }
     mThemePath = currentTheme();
+}
+
+ListMenu *TabMenuWindow::newLibraryList(int title)
+{
+    TextMenu *list = title == TAB_FAVORITES ? create_favourite_menu() : create_recentlist_menu();
+    if (list) {
+        list->mLRPaging = false;
+        list->mWrap = false;
+    }
+    return list;
+}
+
+void TabMenuWindow::refreshLibraryLists()
+{
+    for (TabItem &tab : mTabs) {
+        bool *changed = tab.title == TAB_FAVORITES ? &gFavoriteChanged
+                        : tab.title == TAB_RECENT  ? &gRecentListChanged
+                                                   : nullptr;
+        if (!changed)
+            continue;
+        if (tab.title == TAB_FAVORITES && tab.tabmenu)
+            removeMarkedFavourites(static_cast<TextMenu *>(tab.tabmenu));
+        if (!*changed)
+            continue;
+        oprintf(tab.title == TAB_FAVORITES ? "refresh favorite\n" : "refresh recent playlist\n");
+        *changed = false;
+        const int cursor = tab.tabmenu ? tab.tabmenu->mCurrPos : 0;
+        delete tab.tabmenu;
+        tab.tabmenu = newLibraryList(tab.title);
+        if (tab.tabmenu) {
+            tab.tabmenu->restorePos(cursor, 0, 0);
+            tab.tabmenu->mFocused = mListFocused;
+        }
+    }
 }
 
 void TabMenuWindow::applySavedPositions()

@@ -109,6 +109,10 @@ private:
     void chooseFirstTabFor(int index);
     void changeTab(int newTab);
     void applySavedPositions();
+    // The Favorites or Recent list (null when there is nothing to list).
+    ListMenu *newLibraryList(int title);
+    // Drops removed favourites and rebuilds the lists whose files changed.
+    void refreshLibraryLists();
     void enterEditMode();
     void leaveEditMode();
     void openTabPopup();

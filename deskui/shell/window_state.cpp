@@ -3,7 +3,9 @@
 #include "common/file_helpers.h"
 #include "common/localized_json.h"
 #include "common/logger.h"
+#include "deskui/library/game_detail_window.h"
 #include "deskui/library/rom_win_idx.h"
+#include "deskui/library/search_windows.h"
 #include "deskui/shell/home_window.h"
 #include "deskui/shell/ime_window.h"
 #include "deskui/shell/menu_window.h"
@@ -65,15 +67,17 @@ OrvanisWindow *buildWindowOfType(int title, int type)
         return new TabMenuWindow(-1, false);
     case WINDOW_TYPE_IME:
         return new ImeWindow(134, nullptr, 134, -1, "");
-    // The game detail (16), the store item (32), the
-    // searches (34, 46) and the tests (41, 52) are built here once their
+    case WINDOW_TYPE_GAME_DETAIL:
+        return new GameDetailWindow("", "", "", "", 0, 0, false);
+    case WINDOW_TYPE_MULTI_DB_SEARCH:
+        return new MultipleDBSearchWindow();
+    case WINDOW_TYPE_SINGLE_DB_SEARCH:
+        return new SingleDBSearchWindow(SingleDBSearchWindow::kTitle, WINDOW_TYPE_SINGLE_DB_SEARCH, "", nullptr, "");
+    // The store item (32) and the tests (41, 52) are built here once their
     // classes are in.
     case WINDOW_TYPE_POPUP:
-    case WINDOW_TYPE_GAME_DETAIL:
     case WINDOW_TYPE_STORE_ITEM:
-    case WINDOW_TYPE_MULTI_DB_SEARCH:
     case WINDOW_TYPE_STICK_TEST:
-    case WINDOW_TYPE_SINGLE_DB_SEARCH:
     case WINDOW_TYPE_HW_TEST:
         return nullptr;
     default:
