@@ -198,6 +198,34 @@ TEST_F(Bars, TheTopBarFollowsVolumeAudioNetworkAndBluetooth)
     EXPECT_EQ(looked(all), (Icons{"skin/ic-sound-mute.png", "skin/icon-bluetooth.png"}));
 }
 
+int sWifiStage = 0;
+int sWifiLevel = 0;
+bool fakeWifi(WifiStatusView *out)
+{
+    out->stage = sWifiStage;
+    out->rssi = sWifiLevel;
+    out->ssid = "home";
+    return true;
+}
+
+TEST_F(Bars, TheWifiIconShowsTheSignalOfAConnectedStation)
+{
+    const auto wifi = {"skin/ic-wifi-01.png", "skin/ic-wifi-02.png", "skin/ic-wifi-03.png", "skin/icon-hotspot.png"};
+    gWifiStatusSource = fakeWifi;
+    FakeProcess supplicant("wpa_supplicant");
+    FakeProcess hostapd("hostapd");
+    forgetProcessPresence();
+    // Not connected yet: no icon, and the station wins over the hotspot.
+    sWifiStage = 2;
+    drawTop();
+    EXPECT_EQ(looked(wifi), Icons{});
+    sWifiStage = 4;
+    sWifiLevel = -75;
+    drawTop();
+    EXPECT_EQ(looked(wifi), Icons{"skin/ic-wifi-02.png"});
+    gWifiStatusSource = nullptr;
+}
+
 TEST_F(Bars, TheBatteryComesFromSysfsAndIsDrawnInItsSlot)
 {
     sandbox::writeFile("/sys/class/power_supply/axp2202-battery/capacity", "100\n");

@@ -197,4 +197,33 @@ TEST_F(StatusThreads, ABluetoothHeadsetThatComesAndGoesQuicklyGivesOneNotice)
     waitpid(manager, nullptr, 0);
 }
 
+std::string sSsid = "home";
+bool steadyWifi(WifiStatusView *out)
+{
+    out->stage = 4;
+    out->ssid = sSsid;
+    return true;
+}
+
+TEST_F(StatusThreads, AStationIsNewsOnlyWhenItsStageOrNetworkChanges)
+{
+    pid_t supplicant = fork();
+    if (supplicant == 0) {
+        execlp("sleep", "wpa_supplicant", "30", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    SDL_Delay(50);
+    gWifiStatusSource = steadyWifi;
+    sSsid = "home";
+    startStatusThreads();
+    EXPECT_EQ(count(eventsUntil(CODE_WIFI_STATE_CHANGED, 4000), CODE_WIFI_STATE_CHANGED), 1);
+    EXPECT_EQ(count(eventsFor(1500), CODE_WIFI_STATE_CHANGED), 0);
+    sSsid = "office";
+    EXPECT_EQ(count(eventsUntil(CODE_WIFI_STATE_CHANGED, 4000), CODE_WIFI_STATE_CHANGED), 1);
+    stopStatusThreads();
+    gWifiStatusSource = nullptr;
+    kill(supplicant, SIGKILL);
+    waitpid(supplicant, nullptr, 0);
+}
+
 } // namespace
