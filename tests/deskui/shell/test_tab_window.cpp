@@ -15,10 +15,13 @@
 #include "deskui/shell/storage_mounts.h"
 #include "deskui/shell/tab_icon_lists.h"
 #include "deskui/shell/tab_menu_window.h"
+#include "deskui/shell/text_menu.h"
+#include "deskui/shell/text_menu_item.h"
 
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -426,6 +429,55 @@ TEST_F(TabWindow, ANavigationCellOpensItsTabOnTheStack)
     EXPECT_EQ(openHomeTab(TAB_SETTINGS), 0);
     EXPECT_EQ(mStack.back(), tabs);
     EXPECT_EQ(tabs->currentTabTitle(), TAB_SETTINGS);
+}
+
+TEST_F(TabWindow, FavouritesPopupRemovalAndOrder)
+{
+    const char *file = "/mnt/SDCARD/Roms/favourite2.json";
+    app("/mnt/SDCARD/Apps", "Notes");
+    clearEmusApps();
+    loadEmusApps();
+    shelltest::writeFile(file, "{\"label\":\"Files\",\"launch\":\"/mnt/SDCARD/Apps/Files/launch.sh\",\"type\":3,"
+                               "\"order\":1}\n"
+                               "{\"label\":\"Music\",\"launch\":\"/mnt/SDCARD/Apps/Music/launch.sh\",\"type\":3,"
+                               "\"order\":2}\n"
+                               "{\"label\":\"Notes\",\"launch\":\"/mnt/SDCARD/Apps/Notes/launch.sh\",\"type\":3,"
+                               "\"sublabel\":\"x\",\"order\":0}\n");
+    TabMenuWindow window(TAB_FAVORITES, false);
+    window.init();
+    auto *list = static_cast<TextMenu *>(window.currentList());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->getListNum(), 3);
+    EXPECT_EQ(list->itemAt(0)->getLabel(), "Music"); // the highest order first
+
+    gLastListPopup = ShownPopup();
+    window.handleTab(CODE_MENU);
+    EXPECT_EQ(gLastListPopup.labels, (std::vector<int>{81, 79, 212, 54}));
+    EXPECT_EQ(gLastListPopup.y, 240);
+    EXPECT_EQ(gLastListPopup.height, 240);
+    EXPECT_EQ(gLastListPopup.background, "skin/bg-menu-05.png");
+    freeWindows(mStack);
+
+    // A row marked removed goes on the next frame; the file is written
+    // again from the rows left, the first with the highest order.
+    list->restorePos(1, 0, 2);
+    static_cast<TextMenuItem *>(list->itemAt(0))->mRemoved = true;
+    window.refresh();
+    list = static_cast<TextMenu *>(window.currentList());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->getListNum(), 2);
+    EXPECT_EQ(list->itemAt(0)->getLabel(), "Files");
+    EXPECT_EQ(list->mCurrPos, 1);
+    const std::string text = shelltest::readFile(file);
+    EXPECT_EQ(text.find("Music"), std::string::npos);
+    size_t files = text.find("\"Files\"");
+    size_t notes = text.find("\"Notes\"");
+    ASSERT_NE(files, std::string::npos);
+    ASSERT_NE(notes, std::string::npos);
+    EXPECT_LT(files, notes);
+    EXPECT_NE(text.find("\"order\":1}"), std::string::npos);
+    EXPECT_NE(text.find("\"order\":0}"), std::string::npos);
+    unlink(file);
 }
 
 } // namespace
