@@ -18,7 +18,7 @@ class SandboxIsolation(unittest.TestCase):
         self.assertEqual(sb.read("/sys/class/power_supply/axp2202-battery/capacity"), "80\n")
 
     def test_the_rest_of_the_host_is_read_only(self):
-        for path in ("/usr/bin/orvani-probe", "/etc/ssl/orvani-probe",
+        for path in ("/usr/bin/orvani-probe", "/etc/apt/orvani-probe",
                      os.path.join(sb.SOURCE_DIR, "orvani-probe")):
             with self.assertRaises(OSError):
                 sb.write(path, "x")
