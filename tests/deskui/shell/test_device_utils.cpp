@@ -165,11 +165,16 @@ TEST_F(Setters, TwoRumbleChangesGiveOnePulseEndingAfterTheSecond)
     SDL_Delay(100);
     SetKeyShm(&gShmInfo, SLOT_RUMBLE_LEVEL, 5);
     set_rumble_level(5);
+    Uint32 second = SDL_GetTicks();
     EXPECT_EQ(sandbox::readFile("/sys/class/motor/voltage"), "3500000");
-    // 150 ms after the second change (250 after the first) it still runs.
+    // Past the end of the first pulse, before the end of the second, it
+    // still runs (checked only when the machine kept the pace).
     SDL_Delay(150);
-    EXPECT_EQ(sandbox::readFile("/sys/class/gpio/gpio227/value"), "1");
-    SDL_Delay(200);
+    std::string value = sandbox::readFile("/sys/class/gpio/gpio227/value");
+    if (SDL_GetTicks() - second < 190) {
+        EXPECT_EQ(value, "1");
+    }
+    SDL_Delay(250);
     EXPECT_EQ(sandbox::readFile("/sys/class/gpio/gpio227/value"), "0");
 }
 

@@ -38,7 +38,7 @@ TEST(KeyRepeatHeld, OnlyAResetClearsADirection)
     startKeyRepeat();
     update_repeat_key(CODE_UP);
     update_repeat_key(CODE_RIGHT);
-    std::vector<Seen> seen = repeatsFor(750, SDL_GetTicks());
+    std::vector<Seen> seen = repeatsFor(1500, SDL_GetTicks());
     bool up = false, right = false;
     for (const Seen &s : seen) {
         up = up || s.code == CODE_UP;

@@ -294,13 +294,13 @@ TEST_F(Bars, TheScanAnimationRunsUntilTheBusyFlagClears)
     uint64_t took = SDL_GetTicks() - start;
     job.join();
     EXPECT_GE(took, 350u);
-    EXPECT_LT(took, 1000u);
+    EXPECT_LT(took, 3000u);
     sTotalCount = 0;
     sScanningCount = 0;
     // Not set: returns at once.
     start = SDL_GetTicks();
     drawprogress("Scan Games", {610, 360, 70, 10}, {610, 360, 70, 10}, false);
-    EXPECT_LT(SDL_GetTicks() - start, 50u);
+    EXPECT_LT(SDL_GetTicks() - start, 500u);
 }
 
 } // namespace

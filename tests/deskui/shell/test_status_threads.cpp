@@ -185,14 +185,20 @@ TEST_F(StatusThreads, ABluetoothHeadsetThatComesAndGoesQuicklyGivesOneNotice)
     startStatusThreads();
     eventsFor(300);
     sBtResult = 1;
-    std::vector<int> codes = eventsFor(1200);
+    // Found at the next check (the one that runs amixer), then gone again.
+    std::vector<int> codes;
+    for (int i = 0; i < 300 && sandbox::fakeCalls("amixer").empty(); ++i) {
+        std::vector<int> more = eventsFor(10);
+        codes.insert(codes.end(), more.begin(), more.end());
+    }
+    ASSERT_EQ(sandbox::fakeCalls("amixer").size(), 1u);
+    EXPECT_EQ(count(codes, CODE_AUDIO_CHANGED), 0);
     sBtResult = 0;
     // The notice waits 2 s after the last change.
     codes = eventsFor(1800);
     EXPECT_EQ(count(codes, CODE_AUDIO_CHANGED), 0);
     codes = eventsUntil(CODE_AUDIO_CHANGED, 4000);
     EXPECT_EQ(count(codes, CODE_AUDIO_CHANGED), 1);
-    EXPECT_EQ(sandbox::fakeCalls("amixer").size(), 1u);
     kill(manager, SIGKILL);
     waitpid(manager, nullptr, 0);
 }
