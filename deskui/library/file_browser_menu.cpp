@@ -173,6 +173,6 @@ void FileBrowserMenu::draw()
             textX += icon->getWidth() + 5;
         }
         DrawString(gListFontTxt, SDL_Rect{textX, top, mListRect.w - 30, kRowHeight}, item->mLabel.c_str(),
-                   gListColorTxt, false);
+                   gListColorTxt, false, false);
     }
 }

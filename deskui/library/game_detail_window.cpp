@@ -239,18 +239,18 @@ int GameDetailWindow::draw()
     }
     char number[16];
     snprintf(number, sizeof number, "%04d", mIndex + 1 > 9999 ? 9999 : mIndex + 1);
-    DrawString(gListFontSubtxt, SDL_Rect{165, 75, 60, 35}, number, gListColorSeq, false);
+    DrawString(gListFontSubtxt, SDL_Rect{165, 75, 60, 35}, number, gListColorSeq, false, false);
     SDL_Rect last{169, 115, 1100, 35};
     for (size_t i = 0; i < mNameLines.size(); ++i) {
         last = SDL_Rect{169, 115 + 20 * static_cast<int>(i), 1100, 20};
-        DrawString(gListFontTxt, last, mNameLines[i].c_str(), gListColorTxt, false);
+        DrawString(gListFontTxt, last, mNameLines[i].c_str(), gListColorTxt, false, false);
     }
     if (mFavourite && mStar) {
         SDL_Rect star{169, last.y + last.h + 5, mStar->getWidth(), mStar->getHeight()};
         mStar->render(nullptr, &star, true);
         const int textX = star.x + star.w + 10;
         DrawString(gListFontTxt, SDL_Rect{textX, star.y, 1270 - textX, 35}, getLangStr(kFavouriteText),
-                   gListColorTxt, false);
+                   gListColorTxt, false, false);
     }
     return 0;
 }

@@ -24,11 +24,13 @@ def row_pair(out, name, w, h, r):
 
 
 def row_backgrounds(out):
-    # Rows are drawn 10 in from the list's left. Short rows end before the
-    # preview frame at x 868 (lists with a preview are 970 wide); long rows
-    # span the screen. One-line rows fit six to a page, two-line rows five.
+    # Rows are drawn 10 in from the list's left. Sorted rows end before the
+    # preview frame at x 868 (lists with a preview are 970 wide); short rows
+    # are the search results', right of the keyboard (x 580, 700 wide); long
+    # rows span the screen. One-line rows fit six to a page, two-line rows
+    # five.
     row_pair(out, "1line-sort", 848, 84, 20)
-    row_pair(out, "2line-short", 848, 104, 22)
+    row_pair(out, "2line-short", 680, 104, 22)
     row_pair(out, "2line-long", 1260, 104, 22)
 
 
