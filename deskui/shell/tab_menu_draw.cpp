@@ -10,8 +10,6 @@
 #include "deskui/shell/text.h"
 #include "deskui/shell/theme.h"
 
-#include <SDL2/SDL_ttf.h>
-
 namespace {
 // How long the cursor rests on a cell before its background is shown.
 constexpr uint64_t kBackgroundDelayMs = 500;
@@ -20,12 +18,12 @@ constexpr int kBarH = 39;
 constexpr int kLabelGap = 48;
 constexpr int kNoneLabel = 144;
 
-int textWidth(const char *text)
+// Through the text cache the label is drawn from, so the bar measures
+// nothing again from frame to frame.
+int textWidth(const char *text, SDL_Color color)
 {
-    int w = 0;
-    if (gNavFont && TTF_SizeUTF8(gNavFont, text, &w, nullptr) != 0)
-        w = 0;
-    return w;
+    OrvaniSurface *surface = gNavFont && *text ? getCachedSurface(gNavFont, text, color, false) : nullptr;
+    return surface ? surface->getWidth() : 0;
 }
 
 void renderAt(OrvaniSurface *image, int x, int y)
@@ -98,8 +96,9 @@ void TabMenuWindow::drawTabBar()
     for (int i = mFirstTab < 0 ? 0 : mFirstTab; i < static_cast<int>(mTabs.size()) && shown < mVisibleTabs && shown < 3;
          ++i) {
         const char *text = getLangStr(mTabs[i].title);
-        int w = textWidth(text);
-        labels[shown++] = {text, x, w, i == mCurTab};
+        bool current = i == mCurTab;
+        int w = textWidth(text, current ? gNavColorTxtSel : gNavColorTxt);
+        labels[shown++] = {text, x, w, current};
         x += w + kLabelGap;
     }
     for (int i = 0; i < shown; ++i) {
@@ -117,7 +116,7 @@ void TabMenuWindow::drawTabBar()
     }
     for (int i = 0; i < shown; ++i) {
         SDL_Rect at = {labels[i].x, kBarY, labels[i].w, kBarH};
-        DrawString(gNavFont, at, labels[i].text, labels[i].current ? gNavColorTxtSel : gNavColorTxt, false);
+        DrawString(gNavFont, at, labels[i].text, labels[i].current ? gNavColorTxtSel : gNavColorTxt, ALIGN_LEFT_MIDDLE);
     }
     if (shown > 0)
         renderAt(mBarImages[TIPS_R], labels[shown - 1].x + labels[shown - 1].w + 30, 21);
@@ -129,7 +128,7 @@ int TabMenuWindow::draw()
     draw_back("ORVANI", WINDOW_TYPE_TAB, mBackground, mThemeColour, mLedEffect);
     if (mTabs.empty()) {
         SDL_Rect all = {0, 0, 1280, 720};
-        DrawString(gNavFont, all, getLangStr(kNoneLabel), gNavColorTxt, 0);
+        DrawString(gNavFont, all, getLangStr(kNoneLabel), gNavColorTxt, ALIGN_CENTER);
         return 0;
     }
     drawTabBar();
