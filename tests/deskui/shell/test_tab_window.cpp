@@ -480,4 +480,19 @@ TEST_F(TabWindow, FavouritesPopupRemovalAndOrder)
     unlink(file);
 }
 
+TEST_F(TabWindow, ATabTurnedOffShowsTheSettingsTab)
+{
+    TabMenuWindow window(TAB_GAMES, false);
+    window.init();
+    gEnableNetPlayTab = 0;
+    window.refresh();
+    EXPECT_EQ(window.tabIndexOf(TAB_NETPLAY), -1);
+    EXPECT_EQ(window.currentTabTitle(), TAB_SETTINGS);
+    EXPECT_EQ(window.mFirstTab, static_cast<int>(window.mTabs.size()) - 3);
+    // Nothing changed: the next frame keeps the tab.
+    window.handleTab(CODE_L);
+    window.refresh();
+    EXPECT_EQ(window.currentTabTitle(), TAB_APPS);
+}
+
 } // namespace
