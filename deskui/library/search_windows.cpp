@@ -20,6 +20,7 @@
 #include "common/logger.h"
 
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 constexpr int kScanningLabel = 120;
@@ -180,7 +181,10 @@ void SingleDBSearchWindow::prepareList()
         return;
     const std::string name = databaseName(*mEmu);
     const std::string path = mEmu->rompath + "/" + name + "_cache7.db";
-    mList->prepareDB(path.c_str(), name.c_str(), "");
+    // A missing database is not made here: an empty file would later pass
+    // for a built one. The list then stays empty.
+    if (access(path.c_str(), F_OK) == 0)
+        mList->prepareDB(path.c_str(), name.c_str(), "");
     // Nothing is listed before the first search.
     mList->setRowCount(0);
     mBgImage = mEmu->background;

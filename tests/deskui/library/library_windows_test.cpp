@@ -277,6 +277,16 @@ TEST_F(LibraryWindows, SearchWindowsStartEmptyAndRestore)
     EXPECT_EQ(single.handleCode(CODE_MENU), CODE_MENU);
     EXPECT_TRUE(mStack.empty());
 
+    // An installed emulator without a database: nothing found, none made.
+    fixture::removeTree("/mnt/SDCARD/Roms/GBA");
+    fixture::makeDir("/mnt/SDCARD/Roms/GBA");
+    state = cJSON_Parse("{\"emulaunch\":\"/mnt/SDCARD/Emus/GBA/launch.sh\",\"searchstr\":\"ab\"}");
+    single.restoreState(state);
+    cJSON_Delete(state);
+    EXPECT_EQ(single.emu(), gEmuList[0].get());
+    EXPECT_EQ(single.list()->getListNum(), 0);
+    EXPECT_FALSE(fixture::exists("/mnt/SDCARD/Roms/GBA/GBA_cache7.db"));
+
     EXPECT_EQ(PopupSearchIME(23, gEmuList[0].get()).dowork(nullptr), 63);
     ASSERT_EQ(gPopupList.size(), 1u);
     EXPECT_NE(dynamic_cast<SingleDBSearchWindow *>(gPopupList.back()), nullptr);
