@@ -2,14 +2,16 @@
 to a console's game list, a game launched through the hand-off file, the
 hand-off run as the start script runs it, and the next start back where the
 menu was."""
+import json
 import os
 import subprocess
 import unittest
 
-from orvani_sandbox import SOURCE_DIR, clear_fake_calls, fake_calls, require_sandbox, wait_for
+from orvani_sandbox import SOURCE_DIR, clear_fake_calls, fake_calls, read, require_sandbox, wait_for
 import deskui_harness as harness
 
 HANDOFF = "/tmp/cmd_to_run.sh"
+SHOW = "/mnt/SDCARD/Emus/show.json"
 
 
 def press(menu, key):
@@ -23,7 +25,8 @@ def settle(menu, condition, timeout=10.0):
     def check():
         seen[:] = [menu.dump()["stack"]]
         return condition(seen[0])
-    wait_for(check, timeout=timeout, interval=0.1)
+    if not wait_for(check, timeout=timeout, interval=0.1):
+        raise AssertionError("the menu never got there: %s" % seen[0])
     return seen[0]
 
 
@@ -31,7 +34,7 @@ class EndToEnd(unittest.TestCase):
     def test_launch_a_game_and_come_back(self):
         subprocess.run([os.path.join(SOURCE_DIR, "tools/demo-card"), "/"], check=True, capture_output=True)
         harness.install()
-        for path in (HANDOFF, "/tmp/state.json", "/mnt/romwinidx.json"):
+        for path in (HANDOFF, "/tmp/state.json", "/mnt/romwinidx.json", SHOW):
             if os.path.exists(path):
                 os.unlink(path)
 
@@ -87,6 +90,35 @@ class EndToEnd(unittest.TestCase):
             self.assertEqual([w["type"] for w in stack], [48, 0])
         finally:
             menu.stop()
+
+    def test_edit_mode_saves_or_discards_through_the_popup_and_the_dialog(self):
+        subprocess.run([os.path.join(SOURCE_DIR, "tools/demo-card"), "/"], check=True, capture_output=True)
+        harness.install()
+        for path in (HANDOFF, "/tmp/state.json", SHOW):
+            if os.path.exists(path):
+                os.unlink(path)
+        with harness.Deskui() as menu:
+            tabs = menu.dump()["stack"][1]
+            press(menu, "BackSpace")  # R: the games
+            settle(menu, lambda s: s[-1].get("tabidx") == tabs["tabidx"] + 1)
+            for save in (False, True):
+                press(menu, "Escape")  # MENU: the tab popup, "Edit" first
+                settle(menu, lambda s: s[-1]["type"] == -1)
+                press(menu, "Space")
+                settle(menu, lambda s: s[-1]["type"] == 0)
+                press(menu, "Space")  # the first console's check mark off
+                menu.send("joy down 0", "joy up 0")  # B: save?
+                settle(menu, lambda s: s[-1]["type"] == -1)
+                if not save:
+                    press(menu, "Left")  # Cancel
+                press(menu, "Space")
+                settle(menu, lambda s: len(s) == 2)
+                if not save:
+                    self.assertTrue(wait_for(lambda: "discard modification message" in menu.output()))
+                    self.assertFalse(os.path.exists(SHOW))
+            self.assertTrue(wait_for(lambda: os.path.exists(SHOW)), menu.output()[-2000:])
+            shown = {entry["label"]: entry["show"] for entry in json.loads(read(SHOW))}
+            self.assertEqual(shown, {"FC": 0, "GBA": 1, "MD": 1, "PS": 1})
 
 
 if __name__ == "__main__":
