@@ -163,13 +163,11 @@ void GameDetailWindow::refresh()
     if (mParentList || !gWinList || gWinList->size() < 3)
         return;
     OrvanisWindow *below = (*gWinList)[gWinList->size() - 2];
-    oprintf("parent win is %s, %d: %p\n", getLangStr(below->mTitle), below->mType, static_cast<void *>(below));
     ListMenu *list = listOfWindow(below);
-    if (!list)
-        return;
-    void *item = list->getItemByIndex(list->mCurrPos);
+    void *item = list ? list->getItemByIndex(list->mCurrPos) : nullptr;
     if (!item)
-        return; // a row still loading: tried again next frame
+        return; // no list, or a row still loading: tried again next frame
+    oprintf("parent win is %s, %d: %p\n", getLangStr(below->mTitle), below->mType, static_cast<void *>(below));
     mParentList = list;
     resetDetails(item, list->mCurrPos);
 }

@@ -116,7 +116,8 @@ TEST_F(LibraryWindows, FavouritesMenuOrdersDropsRepeatsAndKeepsUninstalled)
     EXPECT_NE(text.find("\"order\":2}"), std::string::npos);
 
     // Removing a row rewrites the file from the rows left.
-    static_cast<TextMenuItem *>(menu->itemAt(1))->mRemoved = true;
+    EXPECT_EQ(RemoveFavoriteAction(static_cast<TextMenuItem *>(menu->itemAt(1))).dowork(nullptr), 60);
+    EXPECT_EQ(menu->getListNum(), 3) << "only marked until the tab window refreshes";
     EXPECT_EQ(removeMarkedFavourites(menu), 1);
     EXPECT_EQ(menu->getListNum(), 2);
     EXPECT_TRUE(gFavoriteChanged && gRecentListChanged);
