@@ -147,13 +147,6 @@ int handleDir(ScanState &scan, const std::string &folder, const std::string &pic
     return levelCount;
 }
 
-void execLogged(sqlite3 *db, const char *sql, int line)
-{
-    char *message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK)
-        fprintf(stderr, "db exec at %d error: %s\n", line, message ? message : "");
-    sqlite3_free(message);
-}
 
 } // namespace
 

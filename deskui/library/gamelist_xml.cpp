@@ -92,13 +92,6 @@ bool insertGame(RowInsert &insert, const char *name, const std::string &rom, con
     return true;
 }
 
-void execLogged(sqlite3 *db, const char *sql, int line)
-{
-    char *message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK)
-        fprintf(stderr, "db exec at %d error: %s\n", line, message ? message : "");
-    sqlite3_free(message);
-}
 
 } // namespace
 

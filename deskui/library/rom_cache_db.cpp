@@ -104,7 +104,6 @@ bool isBrokenDatabase(int rc)
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-namespace {
 int execLogged(sqlite3 *db, const std::string &sql, int line)
 {
     char *message = nullptr;
@@ -114,7 +113,6 @@ int execLogged(sqlite3 *db, const std::string &sql, int line)
     sqlite3_free(message);
     return rc;
 }
-} // namespace
 
 int recreateRomTable(sqlite3 *db, const std::string &table)
 {

@@ -37,6 +37,9 @@ int openRomCacheDb(const std::string &path, CacheOpen mode, sqlite3 **db);
 // True for the results that mean the file is not a usable database at all.
 bool isBrokenDatabase(int rc);
 
+// Runs SQL text without values, logging a failure with the caller's line.
+int execLogged(sqlite3 *db, const std::string &sql, int line);
+
 // Drops and creates the table with the fixed column list; failures go to
 // standard error. 0 when the table was created.
 int recreateRomTable(sqlite3 *db, const std::string &table);
