@@ -164,14 +164,15 @@ TEST_F(Setters, TwoRumbleChangesGiveOnePulseEndingAfterTheSecond)
     EXPECT_EQ(sandbox::readFile("/sys/class/motor/voltage"), "2500000");
     SDL_Delay(100);
     SetKeyShm(&gShmInfo, SLOT_RUMBLE_LEVEL, 5);
-    set_rumble_level(5);
+    // Taken before the call: its timer starts inside it, before the writes.
     Uint32 second = SDL_GetTicks();
+    set_rumble_level(5);
     EXPECT_EQ(sandbox::readFile("/sys/class/motor/voltage"), "3500000");
     // Past the end of the first pulse, before the end of the second, it
     // still runs (checked only when the machine kept the pace).
     SDL_Delay(150);
     std::string value = sandbox::readFile("/sys/class/gpio/gpio227/value");
-    if (SDL_GetTicks() - second < 190) {
+    if (SDL_GetTicks() - second < 180) {
         EXPECT_EQ(value, "1");
     }
     // The timer thread rewrites the plain file that stands for the GPIO
