@@ -74,8 +74,8 @@ class ShortPress(unittest.TestCase):
 class Holds(unittest.TestCase):
     def setUp(self):
         reset_between_tests()
-        write("/tmp/cmd_to_run.sh", "sleep 60\n")
-        self.game = subprocess.Popen(["sh", "/tmp/cmd_to_run.sh"])
+        self.game = None
+        self.start_game()
         self.osdd = named_process("orvani_osdd")
 
     def tearDown(self):
@@ -83,11 +83,21 @@ class Holds(unittest.TestCase):
             p.kill()
             p.wait()
 
+    def start_game(self):
+        """A launched program as the start script runs it. It is started after
+        the files are reset, so its script is still there when the shell opens it."""
+        if self.game:
+            self.game.kill()
+            self.game.wait()
+        write("/tmp/cmd_to_run.sh", "sleep 60\n")
+        self.game = subprocess.Popen(["sh", "/tmp/cmd_to_run.sh"])
+
     def test_hold_times(self):
         # held seconds, panel toggled, launched program ended
         for held, toggled, ended in [(1.3, True, False), (1.7, False, True)]:
             with self.subTest(held=held):
                 reset_between_tests()
+                self.start_game()
                 with Keywatchd() as kw:
                     kw.dev.tap("POWER", held)
                     time.sleep(0.3)
