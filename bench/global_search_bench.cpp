@@ -5,6 +5,7 @@
 // median of several runs, for a few queries.
 //
 //   tools/sandbox/run -- build/bench/global_search_bench [FOLDER]
+#include "bench/system_log_stand_in.h"
 #include "deskui/library/catalogue.h"
 #include "deskui/library/library_clock.h"
 #include "deskui/library/multi_db_cached_text_menu.h"
@@ -31,26 +32,6 @@ constexpr int kEmulators = 20;
 constexpr int kGames = 5000;
 constexpr int kRuns = 15;
 
-// The console logs to the system log; a stand-in swallows the lines so the
-// log costs what a send costs there.
-void startSystemLogStandIn()
-{
-    if (access("/dev/log", F_OK) == 0)
-        return;
-    int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    struct sockaddr_un addr = {};
-    addr.sun_family = AF_UNIX;
-    snprintf(addr.sun_path, sizeof addr.sun_path, "/dev/log");
-    if (fd < 0 || bind(fd, reinterpret_cast<struct sockaddr *>(&addr), sizeof addr) != 0) {
-        fprintf(stderr, "no stand-in system log: %m\n");
-        return;
-    }
-    std::thread([fd] {
-        char line[4096];
-        while (recv(fd, line, sizeof line, 0) >= 0) {
-        }
-    }).detach();
-}
 
 const char *const kWords[] = {"Super", "Mario", "Street", "Fighter", "Metal", "Slug", "Sonic", "Zelda", "Kart",
                               "Racing", "Soccer", "Tennis", "Dragon", "Quest", "Final", "Fantasy", "Mega", "Man",

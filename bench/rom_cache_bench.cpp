@@ -4,6 +4,7 @@
 // times and prints the best figures and their ratio.
 //
 //   rom_cache_bench [FOLDER]
+#include "bench/system_log_stand_in.h"
 #include "deskui/library/emu_item.h"
 #include "deskui/library/library_clock.h"
 #include "deskui/library/rom_cache_db.h"
@@ -78,27 +79,6 @@ long walk(const std::string &folder)
     return entries;
 }
 
-// The sandbox has no system log daemon; without one every log line would
-// try to reach it anew, which costs far more than a line costs on the
-// console. This stand-in takes the lines and drops them.
-void startSystemLogStandIn()
-{
-    if (access("/dev/log", F_OK) == 0)
-        return;
-    int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    struct sockaddr_un addr = {};
-    addr.sun_family = AF_UNIX;
-    snprintf(addr.sun_path, sizeof addr.sun_path, "/dev/log");
-    if (fd < 0 || bind(fd, reinterpret_cast<struct sockaddr *>(&addr), sizeof addr) != 0) {
-        fprintf(stderr, "no stand-in system log: %m\n");
-        return;
-    }
-    std::thread([fd] {
-        char line[4096];
-        while (recv(fd, line, sizeof line, 0) >= 0) {
-        }
-    }).detach();
-}
 
 struct Figures {
     double walkMs = 1e30;
