@@ -21,6 +21,15 @@ const char kStayAliveFlag[] = "/tmp/stay_alive";
 std::mutex sVolumeLock;
 char *sThemePath = nullptr;
 
+// The rules of a press hold for the auto-repeat too: a key held while the
+// panel goes off must not undo its mute.
+bool volumeKeysAllowed()
+{
+    if (flag_exists(kKeyTestFlag))
+        return false;
+    return !screen_panel_off() || flag_exists(kStayAliveFlag);
+}
+
 void saveMember(const char *name, int value)
 {
     if (saveSystemStateKey(name, value) == -1)
@@ -65,9 +74,7 @@ void volume_key(int code, int value)
         press_take(key);
         return;
     }
-    if (flag_exists(kKeyTestFlag))
-        return;
-    if (screen_panel_off() && !flag_exists(kStayAliveFlag))
+    if (!volumeKeysAllowed())
         return;
     int direction = code == 114 ? -1 : 1;
     if (direction < 0)
@@ -82,6 +89,9 @@ void volume_repeat(const PressTimes &times, long now)
 {
     long down = times.at[PRESS_VOLUME_DOWN];
     long up = times.at[PRESS_VOLUME_UP];
+    bool due = (down != 0 && now - down > kRepeatDelayMs) || (up != 0 && now - up > kRepeatDelayMs);
+    if (!due || !volumeKeysAllowed())
+        return;
     if (down != 0) {
         if (now - down > kRepeatDelayMs) {
             oprintf("repeat volume down %d\n", GetKeyShm(&gShmInfo, SLOT_VOLUME));

@@ -100,6 +100,33 @@ class VolumeKeys(unittest.TestCase):
             kw.dev.tap("VOLUP")
             self.assertTrue(wait_for(lambda: slots()[0] == 11), kw.output())
 
+    def test_held_key_stops_repeating_once_a_press_would_be_ignored(self):
+        def panel_off(kw):
+            kw.dev.tap("POWER")
+            self.assertTrue(wait_for(lambda: os.path.exists("/tmp/system_suspend"), 3), kw.output())
+
+        def key_test(kw):
+            write("/tmp/keytestmode", "")
+
+        # what happens while the key stays down, the mixer value expected afterwards (None: not checked)
+        for name, change, mixer in [("panel off", panel_off, 63), ("key test", key_test, None)]:
+            with self.subTest(name):
+                reset_between_tests()
+                with Keywatchd(settings={"vol": 5}) as kw:
+                    kw.dev.key("VOLUP", 1)
+                    self.assertTrue(wait_for(lambda: slots()[0] >= 7, 3), kw.output())
+                    change(kw)
+                    time.sleep(0.25)
+                    level = slots()[0]
+                    shown = len(calls("show_volume_msg.sh"))
+                    time.sleep(0.8)
+                    self.assertEqual(slots()[0], level, kw.output())
+                    self.assertEqual(len(calls("show_volume_msg.sh")), shown)
+                    self.assertLess(level, 12)
+                    if mixer is not None:
+                        self.assertEqual(mixer_values(0, 3), [mixer] * 2)
+                    kw.dev.key("VOLUP", 0)
+
     def test_release_while_panel_off_still_ends_the_repeat(self):
         with Keywatchd(settings={"vol": 10}) as kw:
             kw.dev.key("VOLDOWN", 1)
