@@ -19,6 +19,10 @@ const char kKeyTestFlag[] = "/tmp/keytestmode";
 const char kStayAliveFlag[] = "/tmp/stay_alive";
 
 std::mutex sVolumeLock;
+// The key-repeat thread saves the volume while the main thread may save the
+// backlight; each save reads, changes and rewrites the whole file, so two at
+// once would undo one another.
+std::mutex sSaveLock;
 char *sThemePath = nullptr;
 
 // The rules of a press hold for the auto-repeat too: a key held while the
@@ -32,6 +36,7 @@ bool volumeKeysAllowed()
 
 void saveMember(const char *name, int value)
 {
+    std::lock_guard<std::mutex> lock(sSaveLock);
     if (saveSystemStateKey(name, value) == -1)
         saveSystemState(&gShmInfo, sThemePath);
 }

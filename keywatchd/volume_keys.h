@@ -2,7 +2,8 @@
 // The volume keys with their auto-repeat, and the START+L / START+R backlight
 // keys. Every volume change (step, mute, restore) goes through the volume
 // lock, so slot 0, the mixer and the settings file always get one step after
-// the other whichever thread takes it.
+// the other whichever thread takes it; every settings save of the daemon is
+// made under one save lock.
 #include "press_times.h"
 
 // The theme path of the settings load, kept for the fallback full save.
