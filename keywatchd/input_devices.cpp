@@ -19,18 +19,63 @@ namespace {
 // code and value.
 constexpr size_t kEventSize = 24;
 constexpr size_t kTextSize = 80;
+constexpr int kEventKey = 1;
+constexpr int kEventAbsolute = 3;
+// Key codes the kernel defines (KEY_MAX is 0x2ff).
+constexpr int kKeyCodes = 0x300;
+constexpr int kHeldWords = kKeyCodes / 64;
 
 struct InputDevice {
     char *path;
     // A FIFO may hand over part of an event; it waits here for the rest.
     unsigned char partial[kEventSize];
     size_t partialLength;
+    // The keys (and triggers, as L2 and R2) this device holds down, so that
+    // they can be released when it goes.
+    uint64_t held[kHeldWords];
 };
 
 struct pollfd *sEntries = nullptr;
 InputDevice *sDevices = nullptr;
 int sCount = 0;
 int sCapacity = 0;
+LostKeyHandler sLostKey = nullptr;
+
+void setHeld(InputDevice &device, int code, bool down)
+{
+    if (code <= 0 || code >= kKeyCodes)
+        return;
+    uint64_t bit = uint64_t{1} << (code % 64);
+    if (down)
+        device.held[code / 64] |= bit;
+    else
+        device.held[code / 64] &= ~bit;
+}
+
+void noteHeld(InputDevice &device, int type, int code, int value)
+{
+    if (type == kEventKey)
+        setHeld(device, code, value != 0);
+    else if (type == kEventAbsolute && code == 2)
+        setHeld(device, INPUT_KEY_L2, value > INPUT_TRIGGER_PRESSED);
+    else if (type == kEventAbsolute && code == 5)
+        setHeld(device, INPUT_KEY_R2, value > INPUT_TRIGGER_PRESSED);
+}
+
+// The releases of a vanished device never come: its keys are let go here.
+void releaseHeld(InputDevice &device)
+{
+    for (int word = 0; word < kHeldWords; ++word) {
+        while (device.held[word] != 0) {
+            int bit = __builtin_ctzll(device.held[word]);
+            device.held[word] &= device.held[word] - 1;
+            int code = word * 64 + bit;
+            oprintf("release key %d of %s\n", code, device.path);
+            if (sLostKey)
+                sLostKey(code);
+        }
+    }
+}
 
 bool grow()
 {
@@ -56,11 +101,13 @@ void append(int fd, char *path)
     sEntries[sCount].revents = 0;
     sDevices[sCount].path = path;
     sDevices[sCount].partialLength = 0;
+    memset(sDevices[sCount].held, 0, sizeof sDevices[sCount].held);
     ++sCount;
 }
 
 void removeAt(int index)
 {
+    releaseHeld(sDevices[index]);
     close(sEntries[index].fd);
     free(sDevices[index].path);
     int after = sCount - index - 1;
@@ -81,16 +128,28 @@ bool isFolder(const char *path)
     return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-void dispatch(const unsigned char *event, InputEventHandler handle)
+void dispatch(InputDevice &device, const unsigned char *event, InputEventHandler handle)
 {
     uint16_t type, code;
     int32_t value;
     memcpy(&type, event + 16, sizeof type);
     memcpy(&code, event + 18, sizeof code);
     memcpy(&value, event + 20, sizeof value);
+    noteHeld(device, type, code, value);
     handle(type, code, value);
 }
 } // namespace
+
+void devices_set_lost_key_handler(LostKeyHandler lost)
+{
+    sLostKey = lost;
+}
+
+void devices_forget_held_keys()
+{
+    for (int i = 1; i < sCount; ++i)
+        memset(sDevices[i].held, 0, sizeof sDevices[i].held);
+}
 
 int devices_init()
 {
@@ -247,7 +306,7 @@ int devices_read_events(int index, InputEventHandler handle)
         have += static_cast<size_t>(n);
         size_t whole = have - have % kEventSize;
         for (size_t at = 0; at < whole; at += kEventSize)
-            dispatch(buffer + at, handle);
+            dispatch(device, buffer + at, handle);
         memmove(buffer, buffer + whole, have - whole);
         have -= whole;
     }

@@ -204,6 +204,18 @@ void track_key_state(int code, int value)
     sArmed = true;
 }
 
+void combo_forget_key(int code)
+{
+    KeyState *key = keyOf(code);
+    if (!key)
+        return;
+    key->held = 0;
+    int count = heldCount();
+    update_key_pressed_count(count);
+    if (count == 0)
+        sArmed = false;
+}
+
 void combo_clear_held()
 {
     for (KeyState &key : sKeys)

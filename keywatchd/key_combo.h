@@ -17,5 +17,8 @@ void update_key_pressed_count(int count);
 void request_osd_show();
 // The code of a key of the table by its exact name, 0 for any other name.
 int key_code_by_name(const char *name);
+// Forgets one held key whose release will never come; disarms once no key is
+// held, without asking for the quick menu.
+void combo_forget_key(int code);
 // Forgets every held key and disarms, for when key releases may have been lost.
 void combo_clear_held();

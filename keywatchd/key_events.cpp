@@ -1,5 +1,6 @@
 #include "key_events.h"
 
+#include "input_devices.h"
 #include "key_combo.h"
 #include "power_key.h"
 #include "press_times.h"
@@ -22,8 +23,8 @@ constexpr int KEY_VOLUME_UP = 115;
 constexpr int KEY_POWER_BUTTON = 116;
 constexpr int KEY_L = 310;
 constexpr int KEY_R = 311;
-constexpr int KEY_L2 = 312;
-constexpr int KEY_R2 = 313;
+constexpr int KEY_L2 = INPUT_KEY_L2;
+constexpr int KEY_R2 = INPUT_KEY_R2;
 constexpr int KEY_SELECT = 314;
 constexpr int KEY_START = 315;
 constexpr int KEY_MENU = 316;
@@ -31,7 +32,7 @@ constexpr int KEY_MENU = 316;
 // Stick noise: small values and small moves are no activity.
 constexpr int kStickRest = 9999;
 constexpr int kStickJitter = 999;
-constexpr int kTriggerPressed = 128;
+constexpr int kTriggerPressed = INPUT_TRIGGER_PRESSED;
 
 std::atomic<bool> sGrabChanged{false};
 int sLastAbsValue = 0;
@@ -44,14 +45,15 @@ bool isStickAxis(int code)
     return code == 0 || code == 1 || code == 3 || code == 4;
 }
 
-// The kernel dropped events: any release may be among them, so nothing is
-// taken as held any more.
-void forgetHeldKeys()
+// Any release may have been lost (the kernel dropped events, or another
+// program held the grab), so nothing is taken as held any more.
+void forgetHeldKeys(const char *why)
 {
-    oprintf("events dropped, release every key\n");
+    oprintf("%s, release every key\n", why);
     sSelectHeld = sStartHeld = sMenuHeld = 0;
     combo_clear_held();
     press_clear_all();
+    devices_forget_held_keys();
 }
 
 void handleBacklightKey(int code, int value)
@@ -63,17 +65,51 @@ void handleBacklightKey(int code, int value)
 
 void key_events_note_grab_change()
 {
+    // While another program holds the grab no event reaches us, so the press
+    // times go at once: a volume key would repeat and a power key end the
+    // game for as long as the grab lasts.
+    press_clear_all();
     sGrabChanged = true;
+}
+
+void key_events_release_lost_key(int code)
+{
+    // Released, not acted on: a device that goes is no key press, so a
+    // short power press does not toggle the panel and a complete combination
+    // does not open the quick menu.
+    switch (code) {
+    case KEY_VOLUME_DOWN:
+        press_take(PRESS_VOLUME_DOWN);
+        break;
+    case KEY_VOLUME_UP:
+        press_take(PRESS_VOLUME_UP);
+        break;
+    case KEY_POWER_BUTTON:
+        press_take(PRESS_POWER);
+        break;
+    case KEY_SELECT:
+        sSelectHeld = 0;
+        break;
+    case KEY_START:
+        sStartHeld = 0;
+        break;
+    case KEY_MENU:
+        sMenuHeld = 0;
+        break;
+    default:
+        break;
+    }
+    combo_forget_key(code);
 }
 
 void handle_input_event(int type, int code, int value)
 {
     if (sGrabChanged.exchange(false))
-        sSelectHeld = sStartHeld = sMenuHeld = 0;
+        forgetHeldKeys("input grab changed");
 
     if (type == EV_SYNC) {
         if (code == SYNC_DROPPED)
-            forgetHeldKeys();
+            forgetHeldKeys("events dropped");
         return;
     }
     if (type == EV_ABSOLUTE && isStickAxis(code)) {

@@ -8,6 +8,7 @@
 #include "clock.h"
 #include "event_loop.h"
 #include "input_devices.h"
+#include "key_events.h"
 #include "power_key.h"
 #include "screen_power.h"
 #include "volume_keys.h"
@@ -24,6 +25,7 @@ int main(int argc, char **argv)
     clock_init();
     if (devices_init() != 0)
         return 1;
+    devices_set_lost_key_handler(key_events_release_lost_key);
 
     int notifyFlags;
     if (argc > 1) {

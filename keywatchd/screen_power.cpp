@@ -208,8 +208,10 @@ void sleep_thread()
     for (long pass = 0;; ++pass) {
         clock_sleep_scaled_ms(1000);
         bool grab = flag_exists(INPUT_GRAB_FLAG);
-        if (grab != grabWas)
+        if (grab != grabWas) {
+            oprintf("input grab %s\n", grab ? "taken" : "released");
             key_events_note_grab_change();
+        }
         grabWas = grab;
 
         int dimTime, state;

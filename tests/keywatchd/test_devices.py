@@ -101,6 +101,59 @@ class EventStreams(unittest.TestCase):
             self.assertEqual(slots()[0], 11)
 
 
+class LostReleases(unittest.TestCase):
+    """Keys whose release keywatchd can no longer see are let go."""
+
+    def setUp(self):
+        reset_between_tests()
+
+    def test_keys_held_on_a_removed_device_are_released(self):
+        with Keywatchd(settings={"vol": 10}) as kw:
+            second = InputDevice("event1")
+            self.assertTrue(kw.wait_logged("add device 2: /dev/input/event1"), kw.output())
+            for name in ("START", "A", "VOLUP", "POWER"):
+                second.key(name, 1)
+            self.assertTrue(wait_for(lambda: os.path.exists(COUNT) and read(COUNT) == "2\n"), kw.output())
+            self.assertTrue(wait_for(lambda: slots()[0] == 11), kw.output())
+            second.close()
+            os.unlink(second.path)
+            self.assertTrue(kw.wait_logged("remove device 2: /dev/input/event1"), kw.output())
+            self.assertTrue(wait_for(lambda: not os.path.exists(COUNT)), kw.output())
+            level = slots()[0]
+            # Past the repeat delay and the power key's long press.
+            time.sleep(1.7)
+            self.assertEqual(slots()[0], level, kw.output())
+            self.assertLess(level, 13)
+            self.assertEqual(kw.logged("killapp"), [])
+            self.assertEqual(calls("poweroff"), [])
+            # Going away is no power press: the panel stays on.
+            self.assertFalse(os.path.exists("/tmp/system_suspend"))
+
+    def test_keys_held_across_an_input_grab_are_forgotten(self):
+        for key in ("VOLUP", "POWER"):
+            with self.subTest(key=key):
+                reset_between_tests()
+                # A short sleep-thread period, so the grab is seen well within the long press.
+                with Keywatchd(settings={"vol": 10}, divisor=10) as kw:
+                    kw.dev.key("START", 1)
+                    kw.dev.key("A", 1)
+                    kw.dev.key(key, 1)
+                    pressed = time.monotonic()
+                    os.makedirs("/tmp/orvani_inputd", exist_ok=True)
+                    write("/tmp/orvani_inputd/grab", "1\n")
+                    self.assertTrue(kw.wait_logged("input grab taken"), kw.output())
+                    level = slots()[0]
+                    time.sleep(max(0.0, pressed + 1.8 - time.monotonic()))
+                    self.assertEqual(slots()[0], level, kw.output())
+                    self.assertEqual(kw.logged("killapp"), [])
+                    os.unlink("/tmp/orvani_inputd/grab")
+                    self.assertTrue(kw.wait_logged("input grab released"), kw.output())
+                    # The first key after the grab finds nothing held from before it.
+                    kw.dev.tap("B")
+                    self.assertTrue(kw.wait_logged("key 1 304 0 , postpone"), kw.output())
+                    self.assertTrue(wait_for(lambda: not os.path.exists(COUNT)), kw.output())
+
+
 class Children(unittest.TestCase):
     def setUp(self):
         reset_between_tests()

@@ -110,6 +110,29 @@ TEST_F(InputDevices, AFailingDeviceIsReportedForDropping)
     EXPECT_EQ(gSeen[0].code, 116);
 }
 
+std::vector<int> gLost;
+
+void recordLost(int code)
+{
+    gLost.push_back(code);
+}
+
+TEST_F(InputDevices, ADroppedDeviceLetsGoOfTheKeysItHeld)
+{
+    devices_set_lost_key_handler(recordLost);
+    gLost.clear();
+    Fifo fifo("event0");
+    ASSERT_EQ(add_input_device(fifo.path.c_str(), 0), 0);
+    // Volume up and A down, A up again, the left trigger pressed, the right
+    // one only touched.
+    fifo.write(eventBytes(1, 115, 1) + eventBytes(1, 305, 1) + eventBytes(1, 305, 0) + eventBytes(3, 2, 200) +
+               eventBytes(3, 5, 100) + eventBytes(1, 115, 2));
+    ASSERT_EQ(devices_read_events(1, record), 0);
+    devices_drop(1);
+    EXPECT_EQ(gLost, (std::vector<int>{115, 312}));
+    devices_set_lost_key_handler(nullptr);
+}
+
 TEST_F(InputDevices, RefusesWhatIsNoInputDevice)
 {
     sandbox::writeFile(INPUT_DIR "/notes", "text");
