@@ -16,6 +16,7 @@ import skin_ui  # noqa: E402
 import skin_home  # noqa: E402
 import skin_lists  # noqa: E402
 import skin_search  # noqa: E402
+import skin_settings  # noqa: E402
 import sounds  # noqa: E402
 
 # regular.ttf serves English, Chinese and the western European languages, so
@@ -52,6 +53,7 @@ def main():
     skin_home.draw_all(os.path.join(out, "skin"))
     skin_lists.draw_all(os.path.join(out, "skin"))
     skin_search.draw_all(os.path.join(out, "skin"))
+    skin_settings.draw_all(os.path.join(out, "skin"))
     sounds.make_all(os.path.join(out, "sound"))
 
 

@@ -1,0 +1,20 @@
+// Host form of the identity data: the serial number a test or the demo puts
+// in <state>/serial-number, laid out as the device gives it.
+#include "platform/host_state.h"
+#include "platform/identity.h"
+
+#include <cstdio>
+
+int platform_read_identity(char *text, size_t size)
+{
+    if (!text || size == 0)
+        return -1;
+    text[0] = '\0';
+    FILE *fp = fopen(PLATFORM_HOST_STATE_DIR "/serial-number", "re");
+    if (!fp)
+        return -1;
+    size_t got = fread(text, 1, size - 1, fp);
+    fclose(fp);
+    text[got] = '\0';
+    return static_cast<int>(got);
+}
