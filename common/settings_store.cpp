@@ -230,18 +230,28 @@ void applyFile(ShmInfo *shm, const cJSON *root, char **themePath)
     loadFlagVariable(root, "enablessh", &gEnableSSH);
 }
 
-// Reads and parses a JSON file whole; null when it cannot be opened, read or parsed.
-cJSON *readJsonFile(const char *path, const char *name)
+// The whole file as a new NUL-terminated text (free() it); null when it
+// cannot be opened or read.
+char *readWholeFile(const char *path, const char *name)
 {
     FILE *fp = fopen(path, "re");
     if (!fp)
         return nullptr;
     char *text = nullptr;
-    cJSON *root = nullptr;
-    if (loadContent(name, fp, &text) == 0)
-        root = cJSON_ParseWithOpts(text, nullptr, 1); // trailing bytes mean a damaged file
-    free(text);
+    if (loadContent(name, fp, &text) != 0) {
+        free(text);
+        text = nullptr;
+    }
     fclose(fp);
+    return text;
+}
+
+// Reads and parses a JSON file whole; null when it cannot be opened, read or parsed.
+cJSON *readJsonFile(const char *path, const char *name)
+{
+    char *text = readWholeFile(path, name);
+    cJSON *root = text ? cJSON_ParseWithOpts(text, nullptr, 1) : nullptr; // trailing bytes mean a damaged file
+    free(text);
     return root;
 }
 
@@ -253,23 +263,31 @@ bool isMemberOrVariant(const char *member, const char *name)
 }
 } // namespace
 
-void loadSystemState(ShmInfo *shm, char **themePath)
+int loadSystemStateText(ShmInfo *shm, const char *text, char **themePath)
 {
-    cJSON *root = readJsonFile(SYSTEM_SETTINGS_FILE, SYSTEM_SETTINGS_FILE);
+    cJSON *root = text ? cJSON_ParseWithOpts(text, nullptr, 1) : nullptr; // trailing bytes mean a damaged file
     if (!cJSON_IsObject(root)) {
         cJSON_Delete(root);
         applyDefaults(shm);
-        return;
+        return -1;
     }
     applyFile(shm, root, themePath);
     cJSON_Delete(root);
+    return 0;
 }
 
-void saveSystemState(ShmInfo *shm, const char *themePath)
+void loadSystemState(ShmInfo *shm, char **themePath)
+{
+    char *text = readWholeFile(SYSTEM_SETTINGS_FILE, SYSTEM_SETTINGS_FILE);
+    loadSystemStateText(shm, text, themePath);
+    free(text);
+}
+
+std::string systemStateText(ShmInfo *shm, const char *themePath)
 {
     cJSON *root = cJSON_CreateObject();
     if (!root)
-        return;
+        return "";
     auto number = [&](const char *name, int value) { cJSON_AddNumberToObject(root, name, value); };
     auto slot = [&](int index) { return GetKeyShm(shm, index); };
     std::string language = getSystemLanguage();
@@ -282,7 +300,7 @@ void saveSystemState(ShmInfo *shm, const char *themePath)
     number("brightness", slot(SLOT_BRIGHTNESS));
     if (!cJSON_AddStringToObject(root, "language", language.c_str()) || cJSON_GetArraySize(root) != 6) {
         cJSON_Delete(root);
-        return;
+        return "";
     }
     if (themePath)
         cJSON_AddStringToObject(root, "theme", themePath);
@@ -322,26 +340,27 @@ void saveSystemState(ShmInfo *shm, const char *themePath)
     number("enablekeytone", gEnableKeyTone);
     number("enablessh", gEnableSSH);
 
-    char *text = cJSON_Print(root);
+    char *printed = cJSON_Print(root);
     cJSON_Delete(root);
-    if (!text)
-        return;
-    // Another program may read the file at any moment: it is replaced whole.
-    writeFileAtomic(SYSTEM_SETTINGS_FILE, text, strlen(text), true);
-    free(text);
+    std::string text = printed ? printed : "";
+    free(printed);
+    return text;
 }
 
-int saveSystemStateKey(const char *name, int value)
+void saveSystemState(ShmInfo *shm, const char *themePath)
 {
-    cJSON *root = nullptr;
-    struct stat st;
-    if (stat(SYSTEM_SETTINGS_FILE, &st) == 0)
-        root = readJsonFile(SYSTEM_SETTINGS_FILE, SYSTEM_SETTINGS_FILE);
-    else
-        root = cJSON_CreateObject();
+    std::string text = systemStateText(shm, themePath);
+    if (text.empty())
+        return;
+    // Another program may read the file at any moment: it is replaced whole.
+    writeFileAtomic(SYSTEM_SETTINGS_FILE, text.data(), text.size(), true);
+}
+
+int systemStateKeyText(const char *text, const char *name, int value, std::string *out)
+{
+    cJSON *root = text ? cJSON_ParseWithOpts(text, nullptr, 1) : cJSON_CreateObject();
     if (!cJSON_IsObject(root)) {
         cJSON_Delete(root);
-        oprintf("parse json %s fail while save %s\n", SYSTEM_SETTINGS_FILE, name);
         return -1;
     }
     // Every spelling of the member goes, localized ones included, so that no
@@ -353,15 +372,34 @@ int saveSystemStateKey(const char *name, int value)
         item = next;
     }
     cJSON_AddNumberToObject(root, name, value);
-    char *text = cJSON_Print(root);
+    char *printed = cJSON_Print(root);
     cJSON_Delete(root);
-    if (!text || writeFileAtomic(SYSTEM_SETTINGS_FILE, text, strlen(text), false) != 0) {
-        oprintf("open %s fail\n", SYSTEM_SETTINGS_FILE);
-        free(text);
+    if (!printed)
+        return -1;
+    out->assign(printed);
+    free(printed);
+    return 0;
+}
+
+int saveSystemStateKey(const char *name, int value)
+{
+    char *text = nullptr;
+    struct stat st;
+    bool exists = stat(SYSTEM_SETTINGS_FILE, &st) == 0;
+    if (exists)
+        text = readWholeFile(SYSTEM_SETTINGS_FILE, SYSTEM_SETTINGS_FILE);
+    std::string updated;
+    int rc = exists && !text ? -1 : systemStateKeyText(text, name, value, &updated);
+    free(text);
+    if (rc != 0) {
+        oprintf("parse json %s fail while save %s\n", SYSTEM_SETTINGS_FILE, name);
         return -1;
     }
-    oprintf("write %s to %s\n", text, SYSTEM_SETTINGS_FILE);
-    free(text);
+    if (writeFileAtomic(SYSTEM_SETTINGS_FILE, updated.data(), updated.size(), false) != 0) {
+        oprintf("open %s fail\n", SYSTEM_SETTINGS_FILE);
+        return -1;
+    }
+    oprintf("write %s to %s\n", updated.c_str(), SYSTEM_SETTINGS_FILE);
     return 0;
 }
 

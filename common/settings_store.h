@@ -60,11 +60,19 @@ extern int sEnableBatteryTemp;
 // the defaults when it is missing or invalid. themePath (may be null)
 // receives a new malloc'ed copy of the theme path, or null.
 void loadSystemState(ShmInfo *shm, char **themePath);
+// The same over the file's text (null for a missing file). 0 when the text
+// was a settings object, -1 when the defaults were applied instead.
+int loadSystemStateText(ShmInfo *shm, const char *text, char **themePath);
 // Writes the whole settings file; a non-null themePath becomes "theme".
 void saveSystemState(ShmInfo *shm, const char *themePath);
+// The text the full save writes; empty when it cannot be built.
+std::string systemStateText(ShmInfo *shm, const char *themePath);
 // Rewrites one numeric member, moving it to the end. 0 on success, -1 when the
 // caller must fall back to the full save.
 int saveSystemStateKey(const char *name, int value);
+// The one-member save over the file's text (null for a missing file): *out
+// gets the text to write. 0 on success, -1 when the text is not an object.
+int systemStateKeyText(const char *text, const char *name, int value, std::string *out);
 
 void loadFeatures();
 int getFeatureBluetooth();

@@ -92,16 +92,10 @@ void readComboText(char *text, size_t size)
     FILE *fp = fopen(HOTKEY_FILE, "re");
     if (!fp)
         return;
-    size_t n = fread(text, 1, size - 1, fp);
+    char raw[kComboTextMax];
+    size_t n = fread(raw, 1, sizeof raw, fp);
     fclose(fp);
-    text[n] = '\0';
-    // deskui writes the name without a line end; an editor or echo adds one.
-    while (n > 0 && isspace(static_cast<unsigned char>(text[n - 1])))
-        text[--n] = '\0';
-    size_t lead = 0;
-    while (isspace(static_cast<unsigned char>(text[lead])))
-        ++lead;
-    memmove(text, text + lead, n - lead + 1);
+    hotkey_combo_text(raw, n, text, size);
 }
 
 bool doublePressTooSlow(const int combo[kComboKeys])
@@ -116,6 +110,27 @@ bool doublePressTooSlow(const int combo[kComboKeys])
     return combo[2] == combo[1] && key->pressedAt[1] - key->pressedAt[2] > kDoublePressMs;
 }
 } // namespace
+
+void hotkey_combo_text(const char *data, size_t size, char *text, size_t textSize)
+{
+    size_t n = size < textSize - 1 ? size : textSize - 1;
+    memcpy(text, data, n);
+    text[n] = '\0';
+    // A NUL byte ends the name, as it would for any reader of the file.
+    n = strlen(text);
+    // deskui writes the name without a line end; an editor or echo adds one.
+    while (n > 0 && isspace(static_cast<unsigned char>(text[n - 1])))
+        text[--n] = '\0';
+    size_t lead = 0;
+    while (isspace(static_cast<unsigned char>(text[lead])))
+        ++lead;
+    memmove(text, text + lead, n - lead + 1);
+}
+
+bool hotkey_combo_parse(const char *text, int codes[4])
+{
+    return parseCombo(text, codes);
+}
 
 int key_code_by_name(const char *name)
 {

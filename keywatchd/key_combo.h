@@ -8,6 +8,14 @@
 #define KEY_PRESSED_COUNT_FILE "/tmp/orvani_osd/keypressedcount"
 #define SHOW_OSD_FILE "/tmp/show_osdd"
 
+#include <cstddef>
+
+// The combination file's bytes as the name they hold, without surrounding
+// white space, cut to textSize - 1 bytes.
+void hotkey_combo_text(const char *data, size_t size, char *text, size_t textSize);
+// The key codes of a combination name such as "MENU+SELECT" (up to four,
+// the rest 0); false, with every code 0, when it names no combination.
+bool hotkey_combo_parse(const char *text, int codes[4]);
 // Re-reads the combination file; called by the sleep thread once a second.
 void load_hotkey_combo();
 // Every key event (1 press, 2 auto-repeat, 0 release) and the trigger states.

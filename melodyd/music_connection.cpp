@@ -40,7 +40,16 @@ void retryPendingWord()
     write_to_fifo(word.c_str());
 }
 
-void serve(int fd)
+void *socket_thread(void *arg)
+{
+    int fd = static_cast<int>(reinterpret_cast<intptr_t>(arg));
+    music_connection_serve(fd);
+    close(fd);
+    return nullptr;
+}
+} // namespace
+
+void music_connection_serve(int fd)
 {
     struct ucred cred;
     if (!peerAllowed(fd, &cred))
@@ -73,15 +82,6 @@ void serve(int fd)
         cJSON_Delete(request);
     }
 }
-
-void *socket_thread(void *arg)
-{
-    int fd = static_cast<int>(reinterpret_cast<intptr_t>(arg));
-    serve(fd);
-    close(fd);
-    return nullptr;
-}
-} // namespace
 
 int music_connection_start(int fd)
 {

@@ -1,0 +1,97 @@
+// melodyd's request handling as one client connection sees it: the input is
+// what the client sends (frames of JSON requests), served by the server's own
+// connection code, which parses each request and runs its command. Every
+// answer must be one whole frame holding a JSON object, as a client expects.
+// The commands change the song lists on the card and start the player, so
+// this target runs only in the sandbox.
+#include "fuzz_check.h"
+#include "socket_bytes.h"
+
+#include "music_connection.h"
+#include "music_frame.h"
+#include "playback.h"
+#include "song_list.h"
+
+#include <cjson/cJSON.h>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+void makeFile(const char *path)
+{
+    int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        if (write(fd, "ID3", 3) != 3)
+            fprintf(stderr, "cannot fill %s\n", path);
+        close(fd);
+    }
+}
+
+void expectRepliesWellFormed(int peer)
+{
+    fcntl(peer, F_SETFL, fcntl(peer, F_GETFL) | O_NONBLOCK);
+    std::string bytes;
+    char chunk[8192];
+    for (;;) {
+        ssize_t n = read(peer, chunk, sizeof chunk);
+        if (n <= 0)
+            break;
+        bytes.append(chunk, static_cast<size_t>(n));
+    }
+    size_t at = 0;
+    while (at < bytes.size()) {
+        fuzzExpect(bytes.size() - at >= MUSIC_FRAME_HEADER, "an answer holds a whole header");
+        const unsigned char *p = reinterpret_cast<const unsigned char *>(bytes.data() + at);
+        uint32_t magic = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+        uint32_t length = p[4] | (p[5] << 8) | (p[6] << 16) | (static_cast<uint32_t>(p[7]) << 24);
+        fuzzExpect(magic == MUSIC_FRAME_MAGIC, "an answer starts with the magic");
+        fuzzExpect(length >= 1 && length <= MUSIC_FRAME_MAX, "an answer fits one frame");
+        fuzzExpect(bytes.size() - at - MUSIC_FRAME_HEADER >= length, "an answer is sent whole");
+        std::string text = bytes.substr(at + MUSIC_FRAME_HEADER, length);
+        cJSON *reply = cJSON_ParseWithOpts(text.c_str(), nullptr, 1);
+        fuzzExpect(cJSON_IsObject(reply) && text.size() == strlen(text.c_str()), "an answer is one JSON object");
+        cJSON_Delete(reply);
+        at += MUSIC_FRAME_HEADER + length;
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    if (!getenv("ORVANI_SANDBOX")) {
+        fprintf(stderr, "this target changes /mnt/SDCARD and starts programs: run it in tools/sandbox/run\n");
+        exit(1);
+    }
+    // A small card for set_play_dir and the play commands to find.
+    mkdir("/mnt/SDCARD/Music", 0755);
+    mkdir("/mnt/SDCARD/Music/sub", 0755);
+    mkdir("/tmp/orvani_music", 0755);
+    makeFile("/mnt/SDCARD/Music/a.mp3");
+    makeFile("/mnt/SDCARD/Music/b.flac");
+    makeFile("/mnt/SDCARD/Music/sub/c.wav");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    int peer;
+    int fd = socketWithBytes(data, size, &peer);
+    if (fd < 0)
+        return 0;
+    int buffer = 1 << 20;
+    setsockopt(peer, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+    music_connection_serve(fd);
+    close(fd);
+    expectRepliesWellFormed(peer);
+    close(peer);
+    // Each input starts from empty lists and no song playing.
+    playback_stop();
+    for (int type : {LIST_DIR, LIST_RECENT, LIST_FAVORITE, LIST_PLAYLIST})
+        song_list_clear(type);
+    return 0;
+}
