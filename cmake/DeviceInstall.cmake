@@ -41,3 +41,7 @@ endif()
 if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/res/lang)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/res/lang/ DESTINATION res/lang)
 endif()
+# The overlay daemon's built-in resources, in the folder it runs in.
+if(TARGET osdd_res)
+  install(DIRECTORY ${PROJECT_BINARY_DIR}/osd/ DESTINATION osd PATTERN .stamp EXCLUDE)
+endif()

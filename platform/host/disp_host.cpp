@@ -89,8 +89,12 @@ int disp_request(int fd, unsigned long request, uint64_t args[4])
             }
             return 0;
         }
-        snprintf(line, sizeof line, "layer_set channel=%u layer=%u enable=%d alpha_mode=%u alpha_value=%u\n",
-                 cfg->channel, cfg->layer_id, cfg->enable, cfg->info.alpha_mode, cfg->info.alpha_value);
+        snprintf(line, sizeof line,
+                 "layer_set channel=%u layer=%u enable=%d alpha_mode=%u alpha_value=%u zorder=%u win=%d,%d,%u,%u"
+                 " addr=0x%" PRIx64 "\n",
+                 cfg->channel, cfg->layer_id, cfg->enable, cfg->info.alpha_mode, cfg->info.alpha_value,
+                 cfg->info.zorder, cfg->info.screen_win.x, cfg->info.screen_win.y, cfg->info.screen_win.width,
+                 cfg->info.screen_win.height, cfg->info.fb.addr[0]);
         logRequest(line);
         FILE *fp = fopen(path.c_str(), "wbe");
         if (fp) {

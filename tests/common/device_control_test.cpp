@@ -179,11 +179,11 @@ TEST(DisplayLayer, AlphaModeFollowsTheFlag)
     auto log = sandbox::dispRequests();
     ASSERT_GE(log.size(), 3u);
     EXPECT_EQ(log[log.size() - 3], "layer_get channel=1 layer=0");
-    EXPECT_EQ(log[log.size() - 2], "layer_set channel=1 layer=0 enable=0 alpha_mode=0 alpha_value=255");
+    EXPECT_EQ(log[log.size() - 2], "layer_set channel=1 layer=0 enable=0 alpha_mode=0 alpha_value=255 zorder=0 win=0,0,0,0 addr=0x0");
     EXPECT_EQ(log[log.size() - 1], "layer_get channel=1 layer=0");
     setUILayerTransparent(0);
     log = sandbox::dispRequests();
-    EXPECT_EQ(log[log.size() - 2], "layer_set channel=1 layer=0 enable=0 alpha_mode=1 alpha_value=255");
+    EXPECT_EQ(log[log.size() - 2], "layer_set channel=1 layer=0 enable=0 alpha_mode=1 alpha_value=255 zorder=0 win=0,0,0,0 addr=0x0");
 }
 
 } // namespace
