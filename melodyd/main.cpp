@@ -3,6 +3,7 @@
 #include "music_connection.h"
 #include "music_paths.h"
 #include "music_socket.h"
+#include "music_widget.h"
 #include "song_list.h"
 #include "suspend_watch.h"
 
@@ -40,6 +41,7 @@ int main()
     }
     song_list_load_all();
     makeFolders(MUSIC_TMP_FOLDER);
+    music_widget_start();
     suspend_watch_start();
 
     // The flag is looked at after each connection, so the server ends with
@@ -53,6 +55,7 @@ int main()
         music_connection_start(fd);
     }
     close(server);
+    music_widget_stop();
     fflush(stdout);
     // Connection and play threads are detached and may still be using the
     // lists; ending here skips the destructors they would race with.

@@ -7,6 +7,7 @@
 // scales with decodeImageSpecSized, which makes a plain memory surface, and
 // hands that over; the user-interface thread turns it into a texture with
 // makeOrvaniSurface.
+#include "common/bilinear_scale.h"
 #include "deskui/shell/orvani_surface.h"
 
 #include <SDL2/SDL.h>
@@ -24,10 +25,6 @@ SDL_Surface *decodeImageSpecSized(const char *path, int width, int height, const
 // (image freed) when no texture can be made. User-interface thread.
 OrvaniSurface *makeOrvaniSurface(SDL_Surface *image);
 
-// Scales 32-bit pixels (rows packed, no padding) and returns dst. With
-// swapRedBlue the lowest and the third byte of each result change places.
-uint32_t *resizeBilinear_cpu(uint32_t *src, uint32_t *dst, int srcWidth, int srcHeight, int dstWidth, int dstHeight,
-                             int swapRedBlue);
 
 // The theme image name, cached in gIconCache (which owns it); null when the
 // name is null or the image exists neither in the theme nor the built-in

@@ -1,0 +1,24 @@
+#pragma once
+// One picture of the widget: cover, title, artist, progress bar with times
+// and the three buttons with the focus. Frame loop thread only.
+#include <SDL.h>
+#include <string>
+
+// Draws the widget for a song into a canvas-sized surface. With disabled
+// set the buttons show their disabled look.
+void drawWidget(SDL_Surface *surface, const std::string &filename, const std::string &status,
+                const std::string &title, const std::string &artist, int position, int duration, bool disabled);
+
+// The progress bar at its place, with the focus's look.
+void drawProgress(SDL_Surface *surface, int position, int duration, bool focused);
+
+// The picture file beside the song (same name, a picture's extension), or
+// empty.
+std::string getUserCoverPath(const std::string &path);
+
+// A cover scaled to fit the 90 x 90 square (32-bit ARGB); takes the image
+// and returns the scaled one (or the image itself when it already fits).
+SDL_Surface *widget_fit_cover(SDL_Surface *image);
+
+// Forgets the cached cover and texts (at shutdown).
+void widget_draw_release();

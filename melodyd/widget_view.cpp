@@ -1,0 +1,272 @@
+#include "widget_view.h"
+
+#include "music_paths.h"
+#include "widget_draw.h"
+#include "widget_paths.h"
+#include "widget_skin.h"
+#include "widget_song.h"
+
+#include "common/logger.h"
+
+#include <SDL_image.h>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <pthread.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+SDL_Surface *sSurface;
+SDL_Surface *sDisabledSurface;
+
+namespace {
+WidgetView sView;
+pthread_t sThread;
+bool sStarted = false;
+std::atomic<bool> sStop{false};
+
+// The status file and the tag dump are small; more is not theirs.
+constexpr size_t kMaxFileBytes = 256 * 1024;
+
+// A file that cannot be opened counts as missing; one that opens but cannot
+// be read whole is unreadable.
+enum FileRead { FILE_MISSING, FILE_UNREADABLE, FILE_READ };
+
+FileRead readSmallFile(const char *path, std::string *text)
+{
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return FILE_MISSING;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > kMaxFileBytes) {
+        close(fd);
+        return FILE_UNREADABLE;
+    }
+    text->assign(static_cast<size_t>(st.st_size), '\0');
+    size_t got = 0;
+    while (got < text->size()) {
+        ssize_t n = read(fd, &(*text)[got], text->size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    text->resize(got);
+    return FILE_READ;
+}
+
+// The tag dump changes once per song; it is parsed again only when the file
+// is another one or has changed.
+struct DumpCache {
+    bool valid = false;
+    struct stat seen = {};
+    TagDump dump;
+};
+DumpCache sDump;
+
+const TagDump &currentTagDump()
+{
+    struct stat st;
+    if (stat(SONG_INFO_FILE, &st) != 0) {
+        sDump = DumpCache();
+        return sDump.dump;
+    }
+    if (sDump.valid && st.st_ino == sDump.seen.st_ino && st.st_size == sDump.seen.st_size &&
+        st.st_mtim.tv_sec == sDump.seen.st_mtim.tv_sec && st.st_mtim.tv_nsec == sDump.seen.st_mtim.tv_nsec)
+        return sDump.dump;
+    std::string text;
+    sDump = DumpCache();
+    if (readSmallFile(SONG_INFO_FILE, &text) == FILE_READ) {
+        sDump.dump = widget_parse_tag_dump(text.data(), text.size());
+        sDump.seen = st;
+        sDump.valid = true;
+    }
+    return sDump.dump;
+}
+
+void copyToCanvas(const WidgetView &view, SDL_Surface *picture)
+{
+    SDL_LockSurface(picture);
+    const size_t row = static_cast<size_t>(view.width) * 4;
+    auto *out = static_cast<unsigned char *>(view.canvas);
+    const auto *in = static_cast<const unsigned char *>(picture->pixels);
+    if (static_cast<size_t>(picture->pitch) == row)
+        memcpy(out, in, row * view.height);
+    else
+        for (int y = 0; y < view.height; ++y)
+            memcpy(out + row * y, in + static_cast<size_t>(picture->pitch) * y, row);
+    SDL_UnlockSurface(picture);
+}
+
+// The picture just shown, for a person to look at. Written beside and
+// renamed, so no link planted in /tmp is followed.
+void dumpPicture(SDL_Surface *picture, const char *path)
+{
+    std::string temporary = std::string(path) + ".XXXXXX";
+    std::vector<char> name(temporary.begin(), temporary.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
+    if (fd < 0)
+        return;
+    FILE *fp = fdopen(fd, "wb");
+    SDL_RWops *rw = fp ? SDL_RWFromFP(fp, 0) : nullptr;
+    bool saved = rw && SDL_SaveBMP_RW(picture, rw, 1) == 0;
+    if (fp)
+        saved = fclose(fp) == 0 && saved;
+    else
+        close(fd);
+    if (!saved || chmod(name.data(), 0644) != 0 || rename(name.data(), path) != 0)
+        unlink(name.data());
+    unlink(WIDGET_DUMP_FLAG);
+}
+
+SDL_Surface *surfaceHolding(const WidgetView &view, SDL_Surface *image)
+{
+    SDL_Surface *surface = widget_create_surface(view.width, view.height);
+    if (surface) {
+        SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 0, 0, 0, 0));
+        // Its own alpha values are kept, not blended onto the black.
+        SDL_SetAlpha(image, 0, 0);
+        SDL_BlitSurface(image, nullptr, surface, nullptr);
+    }
+    return surface;
+}
+
+void followThemeChange(const WidgetView &view)
+{
+    if (!widget_take_theme_file() || access(sThemePath, F_OK) != 0)
+        return;
+    uninit_skin();
+    init_skin();
+    std::string themed = std::string(sThemePath) + "music_default.png";
+    SDL_Surface *image = nullptr;
+    if (access(themed.c_str(), F_OK) == 0) {
+        image = IMG_Load(themed.c_str());
+        oprintf("theme changed load %s return %p\n", themed.c_str(), static_cast<void *>(image));
+        if (!image) {
+            image = IMG_Load(WIDGET_DEFAULT_PICTURE);
+            oprintf("load default %s return %p\n", WIDGET_DEFAULT_PICTURE, static_cast<void *>(image));
+        }
+    } else {
+        image = IMG_Load(WIDGET_DEFAULT_PICTURE);
+        oprintf("theme changed load %s return %p\n", WIDGET_DEFAULT_PICTURE, static_cast<void *>(image));
+    }
+    if (!image)
+        return;
+    SDL_Surface *replacement = surfaceHolding(view, image);
+    SDL_FreeSurface(image);
+    if (replacement) {
+        SDL_FreeSurface(sDisabledSurface);
+        sDisabledSurface = replacement;
+    }
+}
+
+void *view_thread(void *)
+{
+    oprintf("view_thread start\n");
+    struct timespec next;
+    clock_gettime(CLOCK_MONOTONIC, &next);
+    while (!sStop.load()) {
+        widget_view_frame(sView);
+        // Paced by the monotonic clock: a slow frame shortens the pause, a
+        // late one does not make the next frames hurry.
+        next.tv_nsec += static_cast<long>(sView.periodMs) * 1000000L;
+        while (next.tv_nsec >= 1000000000L) {
+            next.tv_nsec -= 1000000000L;
+            ++next.tv_sec;
+        }
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (now.tv_sec > next.tv_sec || (now.tv_sec == next.tv_sec && now.tv_nsec >= next.tv_nsec))
+            next = now;
+        else
+            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) == EINTR) {
+            }
+    }
+    return nullptr;
+}
+} // namespace
+
+void widget_view_build_disabled(const WidgetView &view)
+{
+    SDL_Surface *image = nullptr;
+    if (sThemePath[0]) {
+        std::string themed = std::string(sThemePath) + "/music_default.png";
+        if (access(themed.c_str(), F_OK) == 0)
+            image = IMG_Load(themed.c_str());
+    }
+    if (!image)
+        image = IMG_Load(WIDGET_DEFAULT_PICTURE);
+    if (image) {
+        sDisabledSurface = surfaceHolding(view, image);
+        SDL_FreeSurface(image);
+        return;
+    }
+    sDisabledSurface = widget_create_surface(view.width, view.height);
+    if (sDisabledSurface) {
+        SDL_FillRect(sDisabledSurface, nullptr, SDL_MapRGBA(sDisabledSurface->format, 0, 0, 0, 255));
+        drawWidget(sDisabledSurface, "", "", "", "", 0, 0, true);
+    }
+}
+
+void widget_view_frame(const WidgetView &view)
+{
+    if (access(SUSPEND_FLAG, F_OK) == 0)
+        return;
+    followThemeChange(view);
+
+    std::string text;
+    SDL_Surface *shown = nullptr;
+    const char *dumpPath = nullptr;
+    FileRead read = readSmallFile(PLAYER_STATUS_FILE, &text);
+    if (read == FILE_MISSING) {
+        shown = sDisabledSurface;
+        dumpPath = WIDGET_DUMP_DISABLED;
+    } else if (read == FILE_READ) {
+        WidgetStatus status;
+        if (!widget_parse_status(text.data(), text.size(), &status))
+            return;
+        const TagDump &dump = currentTagDump();
+        bool matches = widget_song_matches(status.filename, dump.inputPath);
+        std::string title = widget_repair_tag(status.title, matches, dump.title);
+        std::string artist = widget_repair_tag(status.artist, matches, dump.artist);
+        drawWidget(sSurface, status.filename, status.status, title, artist, status.position, status.duration,
+                   false);
+        shown = sSurface;
+        dumpPath = WIDGET_DUMP_DRAWN;
+    }
+    if (!shown)
+        return;
+    copyToCanvas(view, shown);
+    if (access(WIDGET_DUMP_FLAG, F_OK) == 0)
+        dumpPicture(shown, dumpPath);
+}
+
+int widget_view_start(const WidgetView &view)
+{
+    sView = view;
+    sStop = false;
+    if (pthread_create(&sThread, nullptr, view_thread, nullptr) != 0) {
+        oprintf("start view_thread failed\n");
+        return -1;
+    }
+    sStarted = true;
+    return 0;
+}
+
+void widget_view_stop()
+{
+    if (!sStarted)
+        return;
+    sStop = true;
+    pthread_join(sThread, nullptr);
+    sStarted = false;
+}
