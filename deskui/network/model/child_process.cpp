@@ -1,0 +1,232 @@
+#include "deskui/network/model/child_process.h"
+
+#include "common/logger.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+// Pids started in the background and not reaped yet. Never destroyed: a
+// detached monitor may still reap while the program exits.
+std::mutex &backgroundLock()
+{
+    static std::mutex *lock = new std::mutex;
+    return *lock;
+}
+std::vector<int> &backgroundPids()
+{
+    static std::vector<int> *pids = new std::vector<int>;
+    return *pids;
+}
+
+int remainingMs(Clock::time_point deadline)
+{
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+int exitStatusOf(int status)
+{
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Spawns argv with stdin from /dev/null and, when stdoutFd >= 0, stdout into
+// it; the child gets the default signal dispositions and an empty mask.
+int spawn(const std::vector<std::string> &argv, int stdoutFd, bool ownSession)
+{
+    if (argv.empty())
+        return -1;
+    std::vector<char *> args;
+    for (const std::string &arg : argv)
+        args.push_back(const_cast<char *>(arg.c_str()));
+    args.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (stdoutFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+#ifdef POSIX_SPAWN_SETSID
+    if (ownSession)
+        flags |= POSIX_SPAWN_SETSID;
+#else
+    (void)ownSession;
+#endif
+    posix_spawnattr_setflags(&attr, flags);
+    pid_t pid = -1;
+    int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        oprintf("could not start %s: %d\n", argv[0].c_str(), rc);
+        return -1;
+    }
+    return pid;
+}
+
+// Waits for pid until the deadline: through a pidfd where the kernel has
+// them, else by looking every 10 ms. True with *status once it ended.
+bool waitUntil(int pid, Clock::time_point deadline, int *status)
+{
+#ifdef SYS_pidfd_open
+    int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd >= 0) {
+        while (true) {
+            if (waitpid(pid, status, WNOHANG) == pid) {
+                close(pidfd);
+                return true;
+            }
+            int left = remainingMs(deadline);
+            if (left == 0)
+                break;
+            struct pollfd p = {pidfd, POLLIN, 0};
+            poll(&p, 1, left);
+        }
+        close(pidfd);
+        return false;
+    }
+#endif
+    while (true) {
+        pid_t done = waitpid(pid, status, WNOHANG);
+        if (done == pid)
+            return true;
+        if (done < 0 && errno != EINTR)
+            return false;
+        if (remainingMs(deadline) == 0)
+            return false;
+        struct timespec pause = {0, 10 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+int killAndReap(int pid, const std::string &name)
+{
+    oprintf("%s did not end in time, killed\n", name.c_str());
+    kill(pid, SIGKILL);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return -1;
+}
+} // namespace
+
+int runWaited(const std::vector<std::string> &argv, int timeoutMs)
+{
+    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    int pid = spawn(argv, -1, false);
+    if (pid < 0)
+        return -1;
+    int status = 0;
+    if (!waitUntil(pid, deadline, &status))
+        return killAndReap(pid, argv[0]);
+    return exitStatusOf(status);
+}
+
+int runCaptured(const std::vector<std::string> &argv, int timeoutMs, size_t maxBytes, std::string *output)
+{
+    output->clear();
+    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return -1;
+    int pid = spawn(argv, fds[1], false);
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return -1;
+    }
+    char buffer[4096];
+    bool open = true;
+    while (open) {
+        int left = remainingMs(deadline);
+        if (left == 0)
+            break;
+        struct pollfd p = {fds[0], POLLIN, 0};
+        int ready = poll(&p, 1, left);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        ssize_t got = read(fds[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            open = false;
+            break;
+        }
+        size_t room = maxBytes > output->size() ? maxBytes - output->size() : 0;
+        output->append(buffer, std::min(room, static_cast<size_t>(got)));
+    }
+    close(fds[0]);
+    int status = 0;
+    if (open || !waitUntil(pid, deadline, &status))
+        return killAndReap(pid, argv[0]);
+    return exitStatusOf(status);
+}
+
+int startInBackground(const std::vector<std::string> &argv)
+{
+    int pid = spawn(argv, -1, true);
+    if (pid > 0) {
+        std::lock_guard<std::mutex> hold(backgroundLock());
+        backgroundPids().push_back(pid);
+    }
+    return pid;
+}
+
+void reapBackgroundChildren()
+{
+    std::lock_guard<std::mutex> hold(backgroundLock());
+    std::vector<int> &pids = backgroundPids();
+    pids.erase(std::remove_if(pids.begin(), pids.end(),
+                              [](int pid) {
+                                  int status = 0;
+                                  pid_t done = waitpid(pid, &status, WNOHANG);
+                                  return done == pid || (done < 0 && errno == ECHILD);
+                              }),
+               pids.end());
+}
+
+int waitWithLimit(int pid, int timeoutMs)
+{
+    if (pid <= 0)
+        return -1;
+    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    int status = 0;
+    bool ended;
+    {
+        // Not reaped by the background pass while this waits.
+        std::lock_guard<std::mutex> hold(backgroundLock());
+        std::vector<int> &pids = backgroundPids();
+        pids.erase(std::remove(pids.begin(), pids.end(), pid), pids.end());
+    }
+    ended = waitUntil(pid, deadline, &status);
+    if (!ended) {
+        std::lock_guard<std::mutex> hold(backgroundLock());
+        backgroundPids().push_back(pid);
+        return -2;
+    }
+    return exitStatusOf(status);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Outside programs of the Wi-Fi and hotspot control, each run with its
+// arguments as separate words (never through a shell) and never waited for
+// without a time limit, so a hung tool cannot hold the monitor or a worker.
+#include <string>
+#include <vector>
+
+// Runs argv[0] (looked up on PATH) and waits at most timeoutMs for it to end;
+// a program still running then is killed. Its exit status, or -1 when it
+// could not start, was killed or ended by a signal.
+int runWaited(const std::vector<std::string> &argv, int timeoutMs);
+
+// As runWaited, with the program's standard output captured into *output (at
+// most maxBytes of it; the rest is read and dropped so the program never
+// blocks on a full pipe).
+int runCaptured(const std::vector<std::string> &argv, int timeoutMs, size_t maxBytes, std::string *output);
+
+// Starts a program that goes on running (a DHCP client or server) in a
+// session of its own; not waited for. Its pid, or -1.
+int startInBackground(const std::vector<std::string> &argv);
+// Reaps the programs started in the background that have ended, so none is
+// left as a zombie; called from the monitor's cycle.
+void reapBackgroundChildren();
+
+// A started program that is still running, waited at most timeoutMs; the
+// exit status, or -1 on a signal, -2 when it is still running (left to
+// reapBackgroundChildren).
+int waitWithLimit(int pid, int timeoutMs);

@@ -1,0 +1,15 @@
+#pragma once
+// The two modes of the Wi-Fi chip and the switch between them: the station
+// (wpa_supplicant and the DHCP client udhcpc) and the access point (hostapd
+// and the DHCP server udhcpd on a fixed address). Entering one ends the
+// other's daemons. Both take a few seconds and belong on a worker thread.
+
+// Leaves access-point mode (ending hostapdPid when it is positive) and starts
+// the station daemons.
+void switch2WpaMode(int hostapdPid);
+// Leaves station mode and starts the access point from /etc/wifi/hostapd.conf.
+void swicth2ApMode();
+
+// Where the modes' daemons read their configuration.
+constexpr const char *kHostapdConf = "/etc/wifi/hostapd.conf";
+constexpr const char *kUdhcpdConf = "/etc/wifi/udhcpd.conf";
