@@ -2,8 +2,10 @@
 // socket, keeps the song lists and runs the outside player.
 #include "music_connection.h"
 #include "music_paths.h"
+#include "music_server.h"
 #include "music_socket.h"
 #include "music_widget.h"
+#include "playback.h"
 #include "song_list.h"
 #include "suspend_watch.h"
 
@@ -32,6 +34,7 @@ int main()
 {
     // Peers and the player may go away while we write to them.
     signal(SIGPIPE, SIG_IGN);
+    music_server_block_signals();
     initLogger(1);
 
     int server = music_socket_listen();
@@ -42,20 +45,15 @@ int main()
     song_list_load_all();
     makeFolders(MUSIC_TMP_FOLDER);
     music_widget_start();
+    playback_end_leftover_player();
     suspend_watch_start();
 
-    // The flag is looked at after each connection, so the server ends with
-    // the first connection after it appears.
-    while (access(MUSIC_QUIT_FLAG, F_OK) != 0) {
-        int fd = accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
-            oprintf("melodyd: accept failed: %s\n", strerror(errno));
-            continue;
-        }
-        music_connection_start(fd);
-    }
+    music_server_run(server);
     close(server);
     music_widget_stop();
+    // The player must not outlive its server, or the next one plays a
+    // second song over it.
+    playback_shutdown();
     fflush(stdout);
     // Connection and play threads are detached and may still be using the
     // lists; ending here skips the destructors they would race with.

@@ -7,18 +7,57 @@
 
 #include "common/logger.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cjson/cJSON.h>
 #include <cstdint>
 #include <cstring>
+#include <climits>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 constexpr int kWaitMs = 500;
+// A client may stay connected without a word; only a long silence ends it.
+constexpr long kIdleLimitMs = 10 * 60 * 1000;
+// When the server is full, the connection idle longest makes room for a new
+// one, once it has been idle this long.
+constexpr long kMakeRoomIdleMs = 1000;
+constexpr int kMostConnections = 64;
+// Descriptors kept for everything else the server opens (player, FIFO,
+// song list files, the widget's canvas and fonts).
+constexpr int kReservedDescriptors = 32;
+constexpr int kFewestConnections = 4;
+
+// One served connection. The descriptor is closed only under sSlotsLock, so
+// the accept loop can shut down a connection it picked without hitting a
+// descriptor number that was reused meanwhile.
+struct Slot {
+    bool used = false;
+    bool closing = false;
+    int fd = -1;
+    std::atomic<long> lastInput{0};
+};
+
+std::mutex sSlotsLock;
+Slot sSlots[kMostConnections];
+std::atomic<int> sConnections{0};
+int sEndedFd = -1;
+thread_local Slot *tSlot = nullptr;
+
+long nowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 // Only the system itself may command the music: root, or our own user.
 bool peerAllowed(int fd, struct ucred *cred)
@@ -42,9 +81,22 @@ void retryPendingWord()
 
 void *socket_thread(void *arg)
 {
-    int fd = static_cast<int>(reinterpret_cast<intptr_t>(arg));
-    music_connection_serve(fd);
-    close(fd);
+    Slot *slot = static_cast<Slot *>(arg);
+    tSlot = slot;
+    music_connection_serve(slot->fd);
+    {
+        std::lock_guard<std::mutex> lock(sSlotsLock);
+        close(slot->fd);
+        slot->fd = -1;
+        slot->used = false;
+        slot->closing = false;
+    }
+    --sConnections;
+    if (sEndedFd >= 0) {
+        uint64_t one = 1;
+        ssize_t ignored = write(sEndedFd, &one, sizeof one);
+        (void)ignored;
+    }
     return nullptr;
 }
 } // namespace
@@ -57,6 +109,9 @@ void music_connection_serve(int fd)
     int flags = fcntl(fd, F_GETFL);
     fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     char buffer[MUSIC_FRAME_MAX + 1];
+    long lastInput = nowMs();
+    if (tSlot)
+        tSlot->lastInput = lastInput;
     for (;;) {
         if (access(MUSIC_QUIT_FLAG, F_OK) == 0)
             return;
@@ -72,10 +127,19 @@ void music_connection_serve(int fd)
         }
         if (rc == 0) {
             retryPendingWord();
+            long idle = nowMs() - lastInput;
+            if (idle > kIdleLimitMs) {
+                oprintf("closing a connection idle for %ld s (from pid=%d uid=%d)\n", idle / 1000,
+                        static_cast<int>(cred.pid), static_cast<int>(cred.uid));
+                return;
+            }
             continue;
         }
         if (frame_read(fd, buffer, kWaitMs) < 0)
             return;
+        lastInput = nowMs();
+        if (tSlot)
+            tSlot->lastInput = lastInput;
         cJSON *request = cJSON_Parse(buffer);
         if (cJSON_IsObject(request))
             handle_request(request, fd);
@@ -83,17 +147,93 @@ void music_connection_serve(int fd)
     }
 }
 
+int music_connection_limit()
+{
+    static const int limit = [] {
+        struct rlimit nofile;
+        if (getrlimit(RLIMIT_NOFILE, &nofile) != 0 || nofile.rlim_cur == RLIM_INFINITY)
+            return kMostConnections;
+        long spare = static_cast<long>(nofile.rlim_cur) - kReservedDescriptors;
+        return static_cast<int>(std::max<long>(kFewestConnections, std::min<long>(kMostConnections, spare)));
+    }();
+    return limit;
+}
+
+int music_connection_count()
+{
+    return sConnections;
+}
+
+int music_connection_make_room()
+{
+    std::lock_guard<std::mutex> lock(sSlotsLock);
+    Slot *oldest = nullptr;
+    for (Slot &slot : sSlots)
+        if (slot.used && !slot.closing && (!oldest || slot.lastInput < oldest->lastInput))
+            oldest = &slot;
+    if (!oldest)
+        return -1;
+    long idle = nowMs() - oldest->lastInput;
+    if (idle < kMakeRoomIdleMs)
+        return static_cast<int>(kMakeRoomIdleMs - idle);
+    oprintf("closing the connection idle longest (%ld ms) to make room\n", idle);
+    oldest->closing = true;
+    // Its thread sees the end of the stream at once and closes it.
+    shutdown(oldest->fd, SHUT_RDWR);
+    return -1;
+}
+
+int music_connection_ended_fd()
+{
+    if (sEndedFd < 0)
+        sEndedFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    return sEndedFd;
+}
+
+void music_connection_clear_ended()
+{
+    uint64_t count;
+    while (sEndedFd >= 0 && read(sEndedFd, &count, sizeof count) > 0) {
+    }
+}
+
 int music_connection_start(int fd)
 {
+    Slot *slot = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(sSlotsLock);
+        for (Slot &candidate : sSlots) {
+            if (!candidate.used) {
+                slot = &candidate;
+                break;
+            }
+        }
+        if (slot) {
+            slot->used = true;
+            slot->closing = false;
+            slot->fd = fd;
+            slot->lastInput = nowMs();
+        }
+    }
+    if (!slot) {
+        oprintf("no room for another connection\n");
+        close(fd);
+        return -1;
+    }
+    ++sConnections;
     pthread_t thread;
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-    int rc = pthread_create(&thread, &attr, socket_thread, reinterpret_cast<void *>(static_cast<intptr_t>(fd)));
+    int rc = pthread_create(&thread, &attr, socket_thread, slot);
     pthread_attr_destroy(&attr);
     if (rc != 0) {
         oprintf("start connection thread failed\n");
+        std::lock_guard<std::mutex> lock(sSlotsLock);
         close(fd);
+        slot->fd = -1;
+        slot->used = false;
+        --sConnections;
         return -1;
     }
     return 0;

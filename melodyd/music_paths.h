@@ -9,6 +9,9 @@
 #define PLAYER_PROGRAM "/usr/orvani/bin/mplayer"
 #define PLAYER_FIFO "/tmp/orvani_music/cmd"
 #define PLAYER_STATUS_FILE "/tmp/orvani_music/status"
+// The process id of the player this server runs, so that a server started
+// after one that died can end the player it left.
+#define PLAYER_PID_FILE "/tmp/orvani_music/player.pid"
 
 #define TAG_READER_PROGRAM "/usr/bin/ffprobe"
 #define COVER_EXTRACTOR_PROGRAM "/usr/bin/ffmpeg"

@@ -5,11 +5,16 @@
 #include "play_order.h"
 #include "song_list.h"
 
+#include "common/file_helpers.h"
 #include "common/logger.h"
 
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <pthread.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -36,6 +41,51 @@ bool sInterrupted = false;
 std::condition_variable sPlayChanged;
 
 constexpr auto kIdleWait = std::chrono::milliseconds(100);
+constexpr auto kEndWait = std::chrono::milliseconds(2000);
+
+// The process's start time (clock ticks since boot) and state letter from
+// /proc; false when it is gone.
+bool processStart(pid_t pid, unsigned long long *startTime, char *state)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    FILE *fp = fopen(path, "re");
+    if (!fp)
+        return false;
+    char text[1024] = {};
+    size_t n = fread(text, 1, sizeof text - 1, fp);
+    fclose(fp);
+    text[n] = '\0';
+    // The name in brackets may hold anything; the fields follow its end.
+    const char *close = strrchr(text, ')');
+    if (!close)
+        return false;
+    // State, then 18 fields, then the start time.
+    return sscanf(close + 1, " %c %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu",
+                  state, startTime) == 2;
+}
+
+void writePidFile(pid_t pid)
+{
+    unsigned long long startTime = 0;
+    char state;
+    processStart(pid, &startTime, &state);
+    char text[48];
+    int length = snprintf(text, sizeof text, "%d %llu\n", static_cast<int>(pid), startTime);
+    if (writeFileAtomic(PLAYER_PID_FILE, text, static_cast<size_t>(length), false) != 0)
+        oprintf("cannot record the player's pid in %s\n", PLAYER_PID_FILE);
+}
+
+// Whether the process is still the player that was recorded: a pid is reused
+// once its process is gone, and another program must never be ended for it.
+// The start time tells, where the command line might not: the player may be
+// a script, or a wrapper that runs the real player.
+bool isRecordedPlayer(pid_t pid, unsigned long long recordedStart)
+{
+    unsigned long long startTime;
+    char state;
+    return processStart(pid, &startTime, &state) && startTime == recordedStart && state != 'Z' && state != 'X';
+}
 
 void endChildLocked()
 {
@@ -72,12 +122,17 @@ bool runForSong(const std::vector<std::string> &argv, const char *output, bool i
         }
         sChildPid = pid;
         sChildIsPlayer = isPlayer;
+        if (isPlayer)
+            writePidFile(pid);
     }
     child_wait_ended(pid);
     {
         std::lock_guard<std::mutex> guard(sPlayLock);
+        if (isPlayer)
+            unlink(PLAYER_PID_FILE);
         sChildPid = -1;
         sChildIsPlayer = false;
+        sPlayChanged.notify_all();
     }
     child_reap(pid);
     return true;
@@ -170,4 +225,46 @@ bool playback_player_running()
 {
     std::lock_guard<std::mutex> guard(sPlayLock);
     return sChildPid > 0 && sChildIsPlayer;
+}
+
+void playback_end_leftover_player()
+{
+    FILE *fp = fopen(PLAYER_PID_FILE, "re");
+    if (!fp)
+        return;
+    int pid = 0;
+    unsigned long long startTime = 0;
+    bool read = fscanf(fp, "%d %llu", &pid, &startTime) == 2;
+    fclose(fp);
+    unlink(PLAYER_PID_FILE);
+    if (!read || pid <= 1 || pid == getpid() || !isRecordedPlayer(pid, startTime))
+        return;
+    oprintf("ending the player %d an earlier server left\n", pid);
+    // The player ran in a process group of its own, with whatever it started.
+    pid_t group = getpgid(pid) == pid ? -pid : pid;
+    kill(group, SIGTERM);
+    auto deadline = std::chrono::steady_clock::now() + kEndWait;
+    while (isRecordedPlayer(pid, startTime) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (isRecordedPlayer(pid, startTime)) {
+        oprintf("player %d did not end, killing it\n", pid);
+        kill(group, SIGKILL);
+    }
+}
+
+void playback_shutdown()
+{
+    std::unique_lock<std::mutex> lock(sPlayLock);
+    play_clear_pending_locked();
+    if (sThreadState == PLAY_THREAD_RUNNING)
+        sThreadState = PLAY_THREAD_STOPPING;
+    endChildLocked();
+    sPlayChanged.notify_all();
+    pid_t pid = sChildPid;
+    if (pid <= 0)
+        return;
+    if (!sPlayChanged.wait_for(lock, kEndWait, [pid] { return sChildPid != pid; })) {
+        oprintf("%d did not end, killing it\n", static_cast<int>(pid));
+        kill(-pid, SIGKILL);
+    }
 }

@@ -18,3 +18,11 @@ void playback_stop();
 
 // True while a player we started is running.
 bool playback_player_running();
+
+// At start: ends the player an earlier server left running (the process the
+// player's pid file names, only while its command line still shows the
+// player), so that two songs never play at once.
+void playback_end_leftover_player();
+// On the way out: ends the player and whatever program a song runs, and
+// waits a little for them to go.
+void playback_shutdown();

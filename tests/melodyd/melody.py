@@ -156,11 +156,11 @@ def system_log():
 class Server:
     """The real melodyd in the background."""
 
-    def __init__(self, cwd="/"):
+    def __init__(self, cwd="/", **popen_args):
         system_log()
         if os.path.exists(QUIT_FLAG):
             os.unlink(QUIT_FLAG)
-        self.daemon = Daemon([program("melodyd")], cwd=cwd)
+        self.daemon = Daemon([program("melodyd")], cwd=cwd, **popen_args)
         assert wait_for(self._ready), "melodyd did not come up:\n" + self.daemon.output()
 
     def _ready(self):

@@ -212,6 +212,81 @@ class PlaybackTest(unittest.TestCase):
         self.assertLess(time.monotonic() - begin, 2.0)
 
 
+class PlayerLifetimeTest(unittest.TestCase):
+    """The player never outlives its server: two songs must never play at once."""
+
+    PID_FILE = "/tmp/orvani_music/player.pid"
+
+    def setUp(self):
+        shutil.rmtree(MUSIC, ignore_errors=True)
+        self.songs = make_songs(MUSIC, ["1.mp3", "2.mp3"])
+        install_player()
+        set_player_seconds(None)
+
+    def tearDown(self):
+        end_players()
+
+    def start_playing(self):
+        server = Server()
+        ask({"cmd": "set_play_dir", "path": MUSIC})
+        tell({"cmd": "play_file_in_dir", "path": self.songs[0]})
+        self.assertTrue(wait_for(lambda: running_players()), "player did not start")
+        return server, running_players()[0]["pid"]
+
+    def test_every_way_out_ends_the_player(self):
+        def quit_flag(server):
+            self.assertEqual(server.quit(), 0)
+
+        def signal(number):
+            def send(server):
+                server.daemon.proc.send_signal(number)
+                self.assertEqual(server.daemon.proc.wait(5), 0)
+            return send
+
+        for name, end in [("quit flag", quit_flag), ("SIGTERM", signal(15)), ("SIGINT", signal(2))]:
+            with self.subTest(name):
+                server, player = self.start_playing()
+                try:
+                    end(server)
+                    self.assertTrue(wait_for(lambda: not running_players()), server.output())
+                finally:
+                    server.stop()
+
+    def test_a_new_server_ends_the_player_a_killed_one_left(self):
+        server, player = self.start_playing()
+        server.daemon.proc.kill()
+        server.stop()
+        time.sleep(0.3)
+        self.assertEqual([e["pid"] for e in running_players()], [player])
+        server = Server()
+        try:
+            self.assertTrue(wait_for(lambda: not running_players()), server.output())
+            self.assertFalse(os.path.exists(self.PID_FILE))
+            # It plays again, one player at a time.
+            ask({"cmd": "set_play_dir", "path": MUSIC})
+            tell({"cmd": "play_file_in_dir", "path": self.songs[1]})
+            self.assertTrue(wait_for(lambda: len(running_players()) == 1))
+            no_overlap(self)
+        finally:
+            server.stop()
+
+    def test_a_stale_pid_file_ends_no_other_process(self):
+        other = subprocess.Popen(["/bin/sleep", "30"])
+        try:
+            os.makedirs("/tmp/orvani_music", exist_ok=True)
+            # The pid now belongs to another process than the one recorded.
+            start = int(read("/proc/%d/stat" % other.pid).rsplit(")", 1)[1].split()[19])
+            for text in ["%d %d\n" % (other.pid, start + 1), "%d\n" % other.pid, "junk"]:
+                with self.subTest(text=text):
+                    write(self.PID_FILE, text)
+                    server = Server()
+                    server.stop()
+                    self.assertIsNone(other.poll())
+        finally:
+            other.kill()
+            other.wait()
+
+
 class RelativePathTest(unittest.TestCase):
     def test_relative_songs_never_reach_the_player(self):
         shutil.rmtree(MUSIC, ignore_errors=True)

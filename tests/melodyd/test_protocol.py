@@ -1,6 +1,8 @@
 """melodyd's socket: framing, the peer check, the quit flag, start-up."""
 import json
 import os
+import resource
+import socket
 import struct
 import subprocess
 import sys
@@ -9,7 +11,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from orvani_sandbox import program, require_sandbox, wait_for  # noqa: E402
-from melody import (MAGIC, Connection, Server, ask, frame, make_songs, system_log)  # noqa: E402
+from melody import (ADDRESS, MAGIC, Connection, Server, ask, frame, make_songs, system_log)  # noqa: E402
 
 MODE_REQUEST = '{"cmd":"get_play_mode"}'
 
@@ -164,6 +166,54 @@ class LifecycleTest(unittest.TestCase):
         try:
             self.assertTrue(os.path.isdir("/tmp/orvani_music"))
         finally:
+            server.stop()
+
+
+def cpu_seconds(pid):
+    fields = open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+class CrowdTest(unittest.TestCase):
+    def test_idle_clients_beyond_the_descriptors_neither_spin_nor_lock_others_out(self):
+        def few_descriptors():
+            resource.setrlimit(resource.RLIMIT_NOFILE, (64, 64))
+
+        server = Server(preexec_fn=few_descriptors)
+        clients = []
+        try:
+            # As many idle clients as the server takes, and more waiting.
+            refused = 0
+            while len(clients) < 70 and refused < 10:
+                s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                s.setblocking(False)
+                try:
+                    s.connect(ADDRESS)
+                    clients.append(s)
+                    refused = 0
+                except OSError:
+                    s.close()
+                    refused += 1
+                    time.sleep(0.02)
+            self.assertGreater(len(clients), 30)
+            time.sleep(0.5)
+            pid = server.daemon.proc.pid
+            before = cpu_seconds(pid)
+            time.sleep(2.0)
+            self.assertLess(cpu_seconds(pid) - before, 0.3)
+            # The idlest makes room, so a client with something to say gets through.
+            answered = False
+            deadline = time.monotonic() + 5
+            while not answered and time.monotonic() < deadline:
+                try:
+                    answered = ask(MODE_REQUEST, 1.0) == {"mode": 0}
+                except (OSError, EOFError):
+                    time.sleep(0.2)
+            self.assertTrue(answered, server.output())
+            self.assertTrue(system_log().has("to make room"), "\n".join(system_log().all()[-30:]))
+        finally:
+            for s in clients:
+                s.close()
             server.stop()
 
 
