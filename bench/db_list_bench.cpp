@@ -6,10 +6,10 @@
 //
 //   db_list_bench [FOLDER]
 #include "deskui/library/db_cached_text_menu.h"
-#include "deskui/library/library_clock.h"
-#include "deskui/library/rom_database.h"
-#include "deskui/library/rom_cache_db.h"
-#include "deskui/library/rom_page_query.h"
+#include "deskui/library/model/library_clock.h"
+#include "deskui/library/model/rom_cache_db.h"
+#include "deskui/library/model/rom_database.h"
+#include "deskui/library/model/rom_page_query.h"
 
 #include <algorithm>
 #include <cstdio>

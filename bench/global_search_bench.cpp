@@ -6,11 +6,11 @@
 //
 //   tools/sandbox/run -- build/bench/global_search_bench [FOLDER]
 #include "bench/system_log_stand_in.h"
-#include "deskui/library/catalogue.h"
-#include "deskui/library/library_clock.h"
+#include "deskui/library/model/catalogue.h"
+#include "deskui/library/model/library_clock.h"
+#include "deskui/library/model/pinyin_initials.h"
+#include "deskui/library/model/rom_cache_db.h"
 #include "deskui/library/multi_db_cached_text_menu.h"
-#include "deskui/library/pinyin_initials.h"
-#include "deskui/library/rom_cache_db.h"
 
 #include "common/logger.h"
 
@@ -31,7 +31,6 @@ namespace {
 constexpr int kEmulators = 20;
 constexpr int kGames = 5000;
 constexpr int kRuns = 15;
-
 
 const char *const kWords[] = {"Super", "Mario", "Street", "Fighter", "Metal", "Slug", "Sonic", "Zelda", "Kart",
                               "Racing", "Soccer", "Tennis", "Dragon", "Quest", "Final", "Fantasy", "Mega", "Man",

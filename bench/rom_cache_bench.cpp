@@ -5,11 +5,11 @@
 //
 //   rom_cache_bench [FOLDER]
 #include "bench/system_log_stand_in.h"
-#include "deskui/library/emu_item.h"
-#include "deskui/library/library_clock.h"
-#include "deskui/library/rom_cache_db.h"
-#include "deskui/library/rom_database.h"
-#include "deskui/library/scan_progress.h"
+#include "deskui/library/model/emu_item.h"
+#include "deskui/library/model/library_clock.h"
+#include "deskui/library/model/rom_cache_db.h"
+#include "deskui/library/model/rom_database.h"
+#include "deskui/library/model/scan_progress.h"
 
 #include "common/logger.h"
 
@@ -78,7 +78,6 @@ long walk(const std::string &folder)
     closedir(dir);
     return entries;
 }
-
 
 struct Figures {
     double walkMs = 1e30;

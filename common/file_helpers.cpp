@@ -97,3 +97,30 @@ int writeFileAtomic(const char *path, const void *data, size_t size, bool doSync
         sync();
     return 0;
 }
+
+namespace {
+bool componentsClean(const std::string &path)
+{
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        std::string part = path.substr(start, end - start);
+        if (part == "." || part == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+} // namespace
+
+bool isSafeRelativePath(const std::string &path)
+{
+    return !path.empty() && path[0] != '/' && componentsClean(path);
+}
+
+bool isCleanAbsolutePath(const std::string &path)
+{
+    return !path.empty() && path[0] == '/' && componentsClean(path);
+}

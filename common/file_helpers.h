@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 // Reads the whole of an opened file (1 to 131071 bytes) into a new
 // NUL-terminated buffer stored in *buffer. 0 on success, -1 on failure. The
@@ -17,3 +18,10 @@ int write2File(const char *path, const char *text);
 // renamed over it; with doSync the file systems are flushed afterwards.
 // 0 on success, -1 on failure (the old file is left as it was).
 int writeFileAtomic(const char *path, const void *data, size_t size, bool doSync);
+
+// True for a relative path that stays below its folder: not empty, not
+// absolute, no "." or ".." component. Windows check saved sub-folder paths
+// with it before use.
+bool isSafeRelativePath(const std::string &path);
+// True for an absolute path without "." or ".." components.
+bool isCleanAbsolutePath(const std::string &path);

@@ -1,5 +1,8 @@
 #include "common/localized_json.h"
 
+#include "common/file_helpers.h"
+#include "common/logger.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -92,4 +95,19 @@ cJSON *jsonDetachItem(cJSON *object, const char *name)
 void jsonDeleteItem(cJSON *object, const char *name)
 {
     cJSON_Delete(jsonDetachItem(object, name));
+}
+
+cJSON *readJsonFile(const char *path)
+{
+    FILE *fp = fopen(path, "r");
+    if (!fp) {
+        oprintf("open %s fail\n", path);
+        return nullptr;
+    }
+    char *text = nullptr;
+    int rc = loadContent(path, fp, &text);
+    fclose(fp);
+    cJSON *root = rc == 0 ? cJSON_Parse(text) : nullptr;
+    free(text);
+    return root;
 }

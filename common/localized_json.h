@@ -7,6 +7,8 @@
 // wins over "label" while ch.lang is the current language. Both names compare
 // without regard to ASCII case. deskui and keywatchd look up every member of
 // the JSON files they read through these, never cJSON_GetObjectItem.
+// The JSON document of a whole file (see loadContent), or null with a log line.
+cJSON *readJsonFile(const char *path);
 cJSON *jsonGetItem(const cJSON *object, const char *name);
 bool jsonHasItem(const cJSON *object, const char *name);
 cJSON *jsonDetachItem(cJSON *object, const char *name);

@@ -1,6 +1,6 @@
 #include "deskui/library/app_action.h"
 #include "deskui/library/game_detail_window.h"
-#include "deskui/library/launchers.h"
+#include "deskui/library/model/launchers.h"
 
 #include "deskui/shell/text_menu_item.h"
 

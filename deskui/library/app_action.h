@@ -1,6 +1,6 @@
 #pragma once
 // What choosing an app or port row means: launching it, or its detail page.
-#include "deskui/library/emu_item.h"
+#include "deskui/library/model/emu_item.h"
 
 #include "deskui/shell/action.h"
 #include "deskui/shell/action_picture.h"
@@ -14,7 +14,12 @@ public:
     int dowork(void *item) override;
     int showdetail(void *item, int index) override;
     bool showmenu() override { return true; }
-    const AppItem *pictureApp() const override { return app; }
+    std::string appPicturePath() const override
+    {
+        if (!app)
+            return std::string();
+        return app->icontop.empty() ? app->icon : app->icontop;
+    }
 
     const AppItem *app; // not owned
     bool allowDetail;

@@ -1,8 +1,8 @@
 #include "deskui/library/db_cache_worker.h"
 #include "deskui/library/emu_action.h"
-#include "deskui/library/favourites_file.h"
-#include "deskui/library/rom_cache_db.h"
-#include "deskui/library/rom_page_query.h"
+#include "deskui/library/model/favourites_file.h"
+#include "deskui/library/model/rom_cache_db.h"
+#include "deskui/library/model/rom_page_query.h"
 
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/theme.h"

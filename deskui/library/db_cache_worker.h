@@ -1,7 +1,7 @@
 #pragma once
 // One page job of a database-backed game list: fetches the rows of a page
 // that are not cached yet, in one query, on the list's worker thread.
-#include "deskui/library/emu_item.h"
+#include "deskui/library/model/emu_item.h"
 
 #include "deskui/shell/bg_worker.h"
 #include "deskui/shell/lru_cache.h"

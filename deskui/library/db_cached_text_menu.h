@@ -5,9 +5,9 @@
 // jobs on the list's worker thread into two caches, so that no list
 // operation on the user-interface thread ever reads rows.
 #include "deskui/library/db_cache_worker.h"
-#include "deskui/library/emu_item.h"
-#include "deskui/library/letter_groups.h"
-#include "deskui/library/rom_database.h"
+#include "deskui/library/model/emu_item.h"
+#include "deskui/library/model/letter_groups.h"
+#include "deskui/library/model/rom_database.h"
 
 #include "deskui/shell/action.h"
 #include "deskui/shell/bg_worker.h"

@@ -1,7 +1,7 @@
 #include "deskui/library/dir_browser.h"
-#include "deskui/library/catalogue.h"
 #include "deskui/library/file_action.h"
-#include "deskui/library/file_types.h"
+#include "deskui/library/model/catalogue.h"
+#include "deskui/library/model/file_types.h"
 
 #include "common/logger.h"
 

@@ -1,12 +1,12 @@
 #include "deskui/library/emu_action.h"
 #include "deskui/library/game_detail_window.h"
-#include "deskui/library/launchers.h"
+#include "deskui/library/model/launchers.h"
 
-#include "deskui/shell/menu_window.h"
 #include "deskui/shell/popup_window.h"
 #include "deskui/shell/text_menu.h"
 #include "deskui/shell/text_menu_item.h"
 #include "deskui/shell/window.h"
+#include "deskui/shell/window_registry.h"
 
 #include "common/logger.h"
 
@@ -42,14 +42,17 @@ int EmuAction::dowork(void *item)
         auto *row = static_cast<TextMenuItemProvider *>(item);
         const std::string title = row ? row->getLabel() : label;
         oprintf("load dir %s, %s\n", title.c_str(), folder.c_str());
-        auto *window = new MenuWindow(title.c_str(), mWinType, const_cast<EmuItem *>(emu));
-        window->mPPath = folder;
+        WindowRequest request;
+        request.type = mWinType;
+        request.titleText = title;
+        request.data = const_cast<EmuItem *>(emu);
+        request.path = folder;
         if (emu) {
-            window->mBackground = emu->background;
-            window->mThemeColour = emu->themecolor;
-            window->mLedEffect = emu->effectsh;
+            request.background = emu->background;
+            request.themeColour = emu->themecolor;
+            request.ledEffect = emu->effectsh;
         }
-        pushWindow(window);
+        openWindow(request);
         return 0;
     }
     constexpr int kGlobalSearch = 34;

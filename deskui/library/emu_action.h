@@ -1,6 +1,6 @@
 #pragma once
 // What choosing a game row or a game-folder row of a game list means.
-#include "deskui/library/emu_item.h"
+#include "deskui/library/model/emu_item.h"
 
 #include "deskui/shell/action.h"
 #include "deskui/shell/action_picture.h"

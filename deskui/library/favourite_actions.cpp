@@ -1,11 +1,11 @@
 #include "deskui/library/favourite_actions.h"
 #include "deskui/library/app_action.h"
-#include "deskui/library/catalogue.h"
 #include "deskui/library/emu_action.h"
-#include "deskui/library/item_lookup.h"
-#include "deskui/library/launchers.h"
-#include "deskui/library/library_flags.h"
-#include "deskui/library/recent_list.h"
+#include "deskui/library/model/catalogue.h"
+#include "deskui/library/model/item_lookup.h"
+#include "deskui/library/model/launchers.h"
+#include "deskui/library/model/library_flags.h"
+#include "deskui/library/model/recent_list.h"
 
 #include "deskui/shell/command_codes.h"
 

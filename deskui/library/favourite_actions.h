@@ -2,7 +2,7 @@
 // The Favorites and Recent lists of the tab window and the actions that
 // change them: adding, removing and clearing favourites, clearing the
 // recently played list.
-#include "deskui/library/favourite_entries.h"
+#include "deskui/library/model/favourite_entries.h"
 
 #include "deskui/shell/action.h"
 #include "deskui/shell/text_menu.h"

@@ -1,9 +1,9 @@
 #include "deskui/library/file_action.h"
-#include "deskui/library/catalogue.h"
 #include "deskui/library/dir_browser.h"
-#include "deskui/library/file_types.h"
-#include "deskui/library/item_lookup.h"
-#include "deskui/library/launchers.h"
+#include "deskui/library/model/catalogue.h"
+#include "deskui/library/model/file_types.h"
+#include "deskui/library/model/item_lookup.h"
+#include "deskui/library/model/launchers.h"
 
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/dialog_window.h"

@@ -1,6 +1,6 @@
 #include "deskui/library/file_browser_menu.h"
 #include "deskui/library/file_action.h"
-#include "deskui/library/scan_progress.h"
+#include "deskui/library/model/scan_progress.h"
 
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/event_pump.h"

@@ -1,20 +1,18 @@
 #include "deskui/library/game_detail_window.h"
 #include "deskui/library/app_action.h"
-#include "deskui/library/catalogue.h"
-#include "deskui/library/detail_names.h"
 #include "deskui/library/emu_action.h"
-#include "deskui/library/item_lookup.h"
-#include "deskui/library/launchers.h"
+#include "deskui/library/model/catalogue.h"
+#include "deskui/library/model/detail_names.h"
+#include "deskui/library/model/item_lookup.h"
+#include "deskui/library/model/launchers.h"
+#include "deskui/library/model/thumb_path.h"
 #include "deskui/library/search_windows.h"
-#include "deskui/library/thumb_path.h"
 
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/event_pump.h"
 #include "deskui/shell/image_loader.h"
 #include "deskui/shell/lang.h"
-#include "deskui/shell/menu_window.h"
 #include "deskui/shell/status_bar.h"
-#include "deskui/shell/tab_menu_window.h"
 #include "deskui/shell/text.h"
 #include "deskui/shell/text_menu_item.h"
 #include "deskui/shell/theme.h"
@@ -34,15 +32,7 @@ constexpr int kFavouriteText = 44;
 // The list a window below the detail window shows, or null.
 ListMenu *listOfWindow(OrvanisWindow *window)
 {
-    if (auto *menu = dynamic_cast<MenuWindow *>(window))
-        return menu->mList;
-    if (auto *tabs = dynamic_cast<TabMenuWindow *>(window))
-        return tabs->currentList();
-    if (auto *single = dynamic_cast<SingleDBSearchWindow *>(window))
-        return single->list();
-    if (auto *multi = dynamic_cast<MultipleDBSearchWindow *>(window))
-        return multi->list();
-    return nullptr;
+    return window ? window->shownList() : nullptr;
 }
 
 void readString(cJSON *obj, const char *name, std::string *out)

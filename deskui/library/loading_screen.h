@@ -3,8 +3,5 @@
 // starts: the item's background and "LOADING".
 #include <string>
 
-// Size of the first swap area of /proc/swaps, 0 without one.
-int firstSwapSize();
-
 void drawLaunchLoadingScreen(const std::string &background, const std::string &themecolor,
                              const std::string &effectsh);

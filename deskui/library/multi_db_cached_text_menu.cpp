@@ -1,6 +1,6 @@
 #include "deskui/library/multi_db_cached_text_menu.h"
-#include "deskui/library/catalogue.h"
-#include "deskui/library/library_clock.h"
+#include "deskui/library/model/catalogue.h"
+#include "deskui/library/model/library_clock.h"
 
 #include "common/localized_json.h"
 #include "common/logger.h"

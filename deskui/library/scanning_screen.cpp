@@ -19,7 +19,7 @@ void draw_rom_browser_scanning_anim(ScanningData *sdata)
     if (!sScanning)
         return;
     if (sdata->withCount)
-        drawprogress(getLangStr(83), {610, 340, 70, 50}, {610, 340, 70, 50}, true);
+        drawprogress(getLangStr(83), {610, 340, 70, 50}, {610, 340, 70, 50}, true, libraryBusyCounters());
     else
-        drawprogress(getLangStr(83), {610, 360, 70, 10}, {610, 360, 70, 10}, false);
+        drawprogress(getLangStr(83), {610, 360, 70, 10}, {610, 360, 70, 10}, false, libraryBusyCounters());
 }

@@ -1,5 +1,5 @@
 #include "deskui/library/search_segments.h"
-#include "deskui/library/rom_cache_db.h"
+#include "deskui/library/model/rom_cache_db.h"
 
 #include "common/logger.h"
 

@@ -3,7 +3,7 @@
 // emulator with hits form one segment, the segments follow each other in
 // the emulator list's order, and a row of the list is a row of one segment.
 #include "deskui/library/db_cache_worker.h"
-#include "deskui/library/emu_item.h"
+#include "deskui/library/model/emu_item.h"
 
 #include <memory>
 #include <string>

@@ -1,12 +1,13 @@
 #include "deskui/library/search_windows.h"
-#include "deskui/library/catalogue.h"
 #include "deskui/library/favourite_actions.h"
-#include "deskui/library/item_lookup.h"
-#include "deskui/library/launchers.h"
-#include "deskui/library/library_job.h"
-#include "deskui/library/rom_cache_db.h"
-#include "deskui/library/rom_database.h"
-#include "deskui/library/scan_progress.h"
+#include "deskui/library/model/catalogue.h"
+#include "deskui/library/model/item_lookup.h"
+#include "deskui/library/model/launchers.h"
+#include "deskui/library/model/library_job.h"
+#include "deskui/library/model/rom_cache_db.h"
+#include "deskui/library/model/rom_database.h"
+#include "deskui/library/model/scan_progress.h"
+#include "deskui/library/scanning_screen.h"
 
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/event_pump.h"
@@ -96,7 +97,7 @@ void checkDatabases()
     if (job.start("rombrowser", check_emu_dbs_thread, nullptr) != 0)
         return;
     draw_back(getLangStr(MultipleDBSearchWindow::kTitle), WINDOW_TYPE_MULTI_DB_SEARCH, "", "", "");
-    drawprogress(getLangStr(kScanningLabel), {610, 360, 70, 10}, {540, 390, 200, 40}, true);
+    drawprogress(getLangStr(kScanningLabel), {610, 360, 70, 10}, {540, 390, 200, 40}, true, libraryBusyCounters());
     job.wait();
 }
 } // namespace
@@ -402,4 +403,14 @@ void openGlobalSearch()
         return;
     }
     gWinList->push_back(window);
+}
+
+ListMenu *SingleDBSearchWindow::shownList()
+{
+    return mList;
+}
+
+ListMenu *MultipleDBSearchWindow::shownList()
+{
+    return mList;
 }

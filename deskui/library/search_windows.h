@@ -3,7 +3,7 @@
 // is searched again on every key. SingleDBSearchWindow (type 46) searches
 // one emulator's games, MultipleDBSearchWindow (type 34) every emulator's.
 #include "deskui/library/db_cached_text_menu.h"
-#include "deskui/library/emu_item.h"
+#include "deskui/library/model/emu_item.h"
 #include "deskui/library/multi_db_cached_text_menu.h"
 
 #include "deskui/shell/action.h"
@@ -43,6 +43,7 @@ public:
     // What one code does (eventHandling feeds it).
     int handleCode(int code);
     DBCachedTextMenu *list() const { return mList; }
+    ListMenu *shownList() override;
     ImeWidget *keyboard() const { return mKeyboard; }
     bool keyboardFocused() const { return mKeyboardFocused; }
     EmuItem *emu() const { return mEmu; }
@@ -89,6 +90,7 @@ public:
 
     int handleCode(int code);
     MultiDBCachedTextMenu *list() const { return mList; }
+    ListMenu *shownList() override;
     ImeWidget *keyboard() const { return mKeyboard; }
     bool keyboardFocused() const { return mKeyboardFocused; }
 

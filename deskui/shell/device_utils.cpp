@@ -3,7 +3,6 @@
 #include "common/file_helpers.h"
 #include "common/logger.h"
 #include "common/settings_store.h"
-#include "deskui/shell/startup.h"
 #include "deskui/shell/theme.h"
 
 #include <SDL2/SDL_mixer.h>
@@ -27,6 +26,19 @@ float readMhz(const char *path)
     return static_cast<float>(atol(line) * 0.001);
 }
 } // namespace
+
+const char *motorVoltageForLevel(int level)
+{
+    if (level <= 0)
+        return "500000";
+    switch (level) {
+    case 1: return "2000000";
+    case 2: return "2500000";
+    case 3: return "3000000";
+    case 4: return "3300000";
+    default: return "3500000";
+    }
+}
 
 Uint32 global_play_set_sound(Uint32, void *)
 {

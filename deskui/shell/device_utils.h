@@ -9,6 +9,8 @@
 Uint32 global_play_set_sound(Uint32 interval, void *param);
 // Music volume from a 0..20 setting (0..64).
 void set_bgm_volume(int volume);
+// The motor voltage text of a rumble level.
+const char *motorVoltageForLevel(int level);
 // A 200 ms pulse at the strength of setting slot 12. Returns 0.
 int set_rumble_level(int level);
 Uint32 turn_off_rumble(Uint32 interval, void *param);

@@ -4,7 +4,6 @@
 #include "common/logger.h"
 #include "common/process_lookup.h"
 #include "common/settings_store.h"
-#include "deskui/library/scan_progress.h"
 #include "deskui/shell/background.h"
 #include "deskui/shell/device_utils.h"
 #include "deskui/shell/image_loader.h"
@@ -327,11 +326,12 @@ void draw_back(const char *title, int style, std::string background, std::string
     draw_stat_bar_style1(style);
 }
 
-void drawprogress(const char *text, SDL_Rect dotRect, SDL_Rect countRect, bool showCount)
+void drawprogress(const char *text, SDL_Rect dotRect, SDL_Rect countRect, bool showCount,
+                  const BusyCounters &job)
 {
     const char *const dotNames[4] = {"skin/progress-dot1.png", "skin/progress-dot2.png", "skin/progress-dot3.png",
                                      "skin/progress-dot4.png"};
-    for (int i = 0; sScanning; ++i) {
+    for (int i = 0; *job.busy; ++i) {
         OrvaniSurface *first = getIconFromCache(dotNames[0]);
         int dotH = first ? first->getHeight() : 10;
         OrvaniSurface *dot = i % 5 ? getIconFromCache(dotNames[i % 5 - 1]) : nullptr;
@@ -343,10 +343,10 @@ void drawprogress(const char *text, SDL_Rect dotRect, SDL_Rect countRect, bool s
             SDL_Rect at = {(1280 - dot->getWidth()) / 2, dotRect.y, 0, 0};
             dot->render(nullptr, &at, true);
         }
-        int total = sTotalCount;
+        int total = *job.total;
         if (showCount && total > 0) {
             char count[48];
-            snprintf(count, sizeof count, "%*d/%d", digits(total), static_cast<int>(sScanningCount), total);
+            snprintf(count, sizeof count, "%*d/%d", digits(total), static_cast<int>(*job.done), total);
             DrawString(gListFontTxt, {dotRect.x - 15, dotRect.y + dotH + 10, 100, countRect.h - dotH - 10}, count,
                        gListColorTxt, ALIGN_CENTER);
         }

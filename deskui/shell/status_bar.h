@@ -7,6 +7,7 @@
 #include "deskui/shell/orvani_surface.h"
 
 #include <SDL2/SDL.h>
+#include <atomic>
 #include <string>
 
 void draw_back(const char *title, int style, std::string background, std::string color, std::string effect);
@@ -22,8 +23,17 @@ int draw_stat_icon_item_left(OrvaniSurface *icon, int x, int y, const char *icon
 // The clock; its width.
 int draw_stat_time(int x, int y);
 void drawListNumAtStatBar(int position, int total);
-// Returns when sScanning clears.
-void drawprogress(const char *text, SDL_Rect dotRect, SDL_Rect countRect, bool showCount);
+// What a long job on its own thread publishes for the progress screen: busy
+// until the job's last act clears it, and the items done of those expected
+// (0 while unknown).
+struct BusyCounters {
+    const std::atomic<bool> *busy;
+    const std::atomic<int> *done;
+    const std::atomic<int> *total;
+};
+// Returns when the job's busy flag clears.
+void drawprogress(const char *text, SDL_Rect dotRect, SDL_Rect countRect, bool showCount,
+                  const BusyCounters &job);
 
 // The pieces the bars decide, apart from drawing them.
 const char *batteryIconFor(int capacity);

@@ -1,8 +1,8 @@
 // The page drawing of a text list.
-#include "deskui/library/pinyin_match.h"
 #include "deskui/shell/image_loader.h"
 #include "deskui/shell/lang.h"
 #include "deskui/shell/list_pictures.h"
+#include "deskui/shell/pinyin_match.h"
 #include "deskui/shell/status_bar.h"
 #include "deskui/shell/text.h"
 #include "deskui/shell/text_menu_drawer.h"

@@ -43,11 +43,7 @@ std::string TextMenuItem::getThemePath()
     auto *picture = dynamic_cast<ActionPicture *>(theaction);
     if (!picture)
         return std::string();
-    if (theaction->mWinType == 3 || theaction->mWinType == 47) {
-        const AppItem *app = picture->pictureApp();
-        if (!app)
-            return std::string();
-        return app->icontop.empty() ? app->icon : app->icontop;
-    }
+    if (theaction->mWinType == 3 || theaction->mWinType == 47)
+        return picture->appPicturePath();
     return picture->picturePath();
 }

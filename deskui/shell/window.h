@@ -2,6 +2,8 @@
 #include <cjson/cJSON.h>
 #include <vector>
 
+class ListMenu;
+
 // Every screen of the menu. Windows form one stack; only the top one is
 // drawn and gets input. The loop calls refresh, enterAnim and draw on it each
 // frame, then eventHandling for every queued event.
@@ -26,6 +28,9 @@ public:
     virtual void saveState(cJSON *obj) = 0;
     virtual void restoreState(cJSON *obj) = 0;
     virtual void refresh() = 0;
+    // The list the window shows now, for a window above it that follows
+    // the list's cursor (the game detail window); null for none.
+    virtual ListMenu *shownList() { return nullptr; }
     virtual void enterAnim() {}
     virtual void exitAnim() {}
 };
@@ -66,3 +71,12 @@ int framePauseMs(long elapsedMs);
 
 // The frame loop; returns when the stack is empty or a hand-off was asked for.
 void runWindows(WindowStack &stack);
+// Takes the top window off the stack, quits and deletes it (forgetting it as
+// gMainWindow when it was that).
+void closeTopWindow(WindowStack &stack, bool withAnimation);
+// What the application does when the loop receives a storage event (card or
+// USB disk mounted or removed); unset, the loop ignores them.
+extern void (*gStorageEventHandler)(WindowStack &stack, int code);
+// What else the application keeps when the loop ends, after the stack is
+// saved and before its windows go (the list positions).
+extern void (*gSaveOnLeaving)();

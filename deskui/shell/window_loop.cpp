@@ -1,13 +1,10 @@
 #include "common/logger.h"
 #include "common/settings_store.h"
-#include "deskui/library/catalogue.h"
-#include "deskui/library/rom_database.h"
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/key_repeat.h"
 #include "deskui/shell/monotonic.h"
 #include "deskui/shell/power_off.h"
 #include "deskui/shell/screen.h"
-#include "deskui/shell/tab_menu_window.h"
 #include "deskui/shell/test_hook.h"
 #include "deskui/shell/window.h"
 #include "deskui/shell/window_state.h"
@@ -16,14 +13,10 @@
 #include <SDL2/SDL_mixer.h>
 #include <unistd.h>
 
-namespace {
-// A window that never takes its event off the queue would hold the frame
-// for ever; past this many in one frame the rest wait for the next.
-constexpr int kMaxEventsPerFrame = 1000;
+void (*gStorageEventHandler)(WindowStack &stack, int code) = nullptr;
+void (*gSaveOnLeaving)() = nullptr;
 
-enum class After { NextEvent, EndInput, LeaveLoop };
-
-void closeTop(WindowStack &stack, bool withAnimation)
+void closeTopWindow(WindowStack &stack, bool withAnimation)
 {
     OrvanisWindow *window = stack.back();
     stack.pop_back();
@@ -35,36 +28,12 @@ void closeTop(WindowStack &stack, bool withAnimation)
     delete window;
 }
 
-TabMenuWindow *tabWindow()
-{
-    return static_cast<TabMenuWindow *>(gMainWindow);
-}
+namespace {
+// A window that never takes its event off the queue would hold the frame
+// for ever; past this many in one frame the rest wait for the next.
+constexpr int kMaxEventsPerFrame = 1000;
 
-void handleStorageEvent(WindowStack &stack, int code)
-{
-    while (stack.size() >= 3)
-        closeTop(stack, false);
-    if (code == CODE_SDCARD_REMOVED || code == CODE_EXTUDISK_REMOVED) {
-        if (gMainWindow)
-            tabWindow()->handleSdcard(code);
-        else
-            clearEmusApps();
-    }
-    if (stack.size() == 2) {
-        oprintf("handle tab window sdcard event %d\n", stack.back()->mType);
-        if (stack.back()->mType == WINDOW_TYPE_TAB)
-            static_cast<TabMenuWindow *>(stack.back())->handleSdcard(code);
-    } else if (stack.size() == 1 && (code == CODE_SDCARD_MOUNTED || code == CODE_EXTUDISK_MOUNTED)) {
-        oprintf("handle home window sdcard event %d\n", stack.back()->mType);
-        if (gMainWindow) {
-            tabWindow()->handleSdcard(code);
-        } else if (stack.back()->mType == WINDOW_TYPE_HOME) {
-            loadEmusApps();
-            read_roms_num(gEmuList);
-            read_roms_num(gBestEmuList);
-        }
-    }
-}
+enum class After { NextEvent, EndInput, LeaveLoop };
 
 After actOn(WindowStack &stack, int code)
 {
@@ -73,13 +42,13 @@ After actOn(WindowStack &stack, int code)
     switch (code) {
     case CODE_BACK:
         if (stack.size() >= 2) {
-            closeTop(stack, true);
+            closeTopWindow(stack, true);
             oprintf("a is %d, popup current window\n", code);
             return After::EndInput;
         }
         return After::NextEvent;
     case CODE_CLOSE:
-        closeTop(stack, true);
+        closeTopWindow(stack, true);
         oprintf("a is %d, popup current window\n", code);
         return stack.empty() ? After::LeaveLoop : After::EndInput;
     case CODE_BACK_TO_NAVIGATION:
@@ -91,14 +60,15 @@ After actOn(WindowStack &stack, int code)
         return After::NextEvent;
     case CODE_LAUNCH:
         if (stack.back()->mType < 0)
-            closeTop(stack, false);
+            closeTopWindow(stack, false);
         oprintf("a is %d, quit deskui\n", code);
         return After::LeaveLoop;
     case CODE_SDCARD_MOUNTED:
     case CODE_SDCARD_REMOVED:
     case CODE_EXTUDISK_MOUNTED:
     case CODE_EXTUDISK_REMOVED:
-        handleStorageEvent(stack, code);
+        if (gStorageEventHandler)
+            gStorageEventHandler(stack, code);
         return After::NextEvent;
     case CODE_REDRAW:
         oprintf("a is %d, refresh\n", code);
@@ -155,7 +125,8 @@ void leave(WindowStack &stack)
 {
     if (!stack.empty())
         saveWindowStack(stack);
-    writeListPositions();
+    if (gSaveOnLeaving)
+        gSaveOnLeaving();
     freeWindows(stack);
     if (gMainWindow) {
         // The tab window kept off the stack after a return to the navigation page.

@@ -5,11 +5,11 @@
 //   tools/sandbox/run -- build/tools/libscan [-v]
 //
 // -v lets the library's log through to standard output.
-#include "deskui/library/catalogue.h"
-#include "deskui/library/library_job.h"
-#include "deskui/library/rom_cache_db.h"
-#include "deskui/library/rom_database.h"
-#include "deskui/library/scan_progress.h"
+#include "deskui/library/model/catalogue.h"
+#include "deskui/library/model/library_job.h"
+#include "deskui/library/model/rom_cache_db.h"
+#include "deskui/library/model/rom_database.h"
+#include "deskui/library/model/scan_progress.h"
 
 #include "common/logger.h"
 

@@ -1,9 +1,9 @@
-#include "deskui/library/catalogue.h"
 #include "deskui/library/dir_browser.h"
 #include "deskui/library/file_action.h"
-#include "deskui/library/file_types.h"
-#include "deskui/library/handoff_file.h"
-#include "deskui/library/recent_list.h"
+#include "deskui/library/model/catalogue.h"
+#include "deskui/library/model/file_types.h"
+#include "deskui/library/model/handoff_file.h"
+#include "deskui/library/model/recent_list.h"
 #include "library_fixture.h"
 
 #include "common/settings_store.h"

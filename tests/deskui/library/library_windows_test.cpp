@@ -1,15 +1,15 @@
 // The windows and menus of favourites, recent list, detail window, search
 // and file browser, driven with command codes (no screen).
 #include "deskui/library/app_action.h"
-#include "deskui/library/catalogue.h"
 #include "deskui/library/emu_action.h"
 #include "deskui/library/favourite_actions.h"
 #include "deskui/library/file_action.h"
 #include "deskui/library/file_browser_menu.h"
 #include "deskui/library/game_detail_window.h"
-#include "deskui/library/handoff_file.h"
-#include "deskui/library/library_flags.h"
-#include "deskui/library/recent_list.h"
+#include "deskui/library/model/catalogue.h"
+#include "deskui/library/model/handoff_file.h"
+#include "deskui/library/model/library_flags.h"
+#include "deskui/library/model/recent_list.h"
 #include "deskui/library/search_windows.h"
 #include "library_fixture.h"
 
@@ -153,6 +153,19 @@ TEST_F(LibraryWindows, AddingAndClearingFavourites)
     EXPECT_FALSE(fixture::exists(kFavourites));
     delete menu;
     EXPECT_EQ(create_favourite_menu(), nullptr);
+}
+
+TEST_F(LibraryWindows, AnAppRowShowsItsTopIconBeforeItsIcon)
+{
+    AppItem *app = addApp("Music");
+    app->icon = "/apps/x/icon.png";
+    app->icontop.clear();
+    TextMenuItem appRow("Music", nullptr, new AppAction(3, app, true), true);
+    EXPECT_EQ(appRow.getThemePath(), "/apps/x/icon.png");
+    app->icontop = "/apps/x/top.png";
+    EXPECT_EQ(appRow.getThemePath(), "/apps/x/top.png");
+    TextMenuItem portRow("Port", nullptr, new AppAction(47, app, true), true);
+    EXPECT_EQ(portRow.getThemePath(), "/apps/x/top.png");
 }
 
 TEST_F(LibraryWindows, RecentMenuShowsSearchLaunchesAndSameNamedGames)

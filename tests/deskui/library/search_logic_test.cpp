@@ -1,11 +1,11 @@
-#include "deskui/library/catalogue.h"
-#include "deskui/library/detail_names.h"
+#include "deskui/library/model/catalogue.h"
+#include "deskui/library/model/detail_names.h"
+#include "deskui/library/model/pinyin_initials.h"
+#include "deskui/library/model/pinyin_table.h"
+#include "deskui/library/model/rom_cache_db.h"
 #include "deskui/library/multi_db_cached_text_menu.h"
-#include "deskui/library/pinyin_initials.h"
-#include "deskui/library/pinyin_match.h"
-#include "deskui/library/pinyin_table.h"
-#include "deskui/library/rom_cache_db.h"
 #include "deskui/library/search_segments.h"
+#include "deskui/shell/pinyin_match.h"
 #include "library_fixture.h"
 
 #include <gtest/gtest.h>

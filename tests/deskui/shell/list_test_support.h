@@ -30,11 +30,11 @@ public:
         return mResult2;
     }
     std::string picturePath() const override { return mPicture; }
-    const AppItem *pictureApp() const override { return mApp; }
+    std::string appPicturePath() const override { return mAppPicture; }
 
     int mResult, mResult2;
     std::string mPicture;
-    const AppItem *mApp = nullptr;
+    std::string mAppPicture;
     int mCalls = 0, mCalls2 = 0;
     void *mArg = nullptr;
 };

@@ -165,7 +165,7 @@ TEST_F(IconMenuTest, ChoosingACellFollowsItsKindAndTheSwap)
         Chosen::list = item->mKind;
         return 0;
     };
-    AppItem app;
+    int app = 0; // the cell's data, handed on untouched
     IconMenu menu(2, 4);
     menu.insertItem(cell(0, 47, &app));
     menu.insertItem(new IconMenuItem(18, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr,
@@ -204,7 +204,7 @@ TEST_F(IconMenuTest, EditModeTogglesAndSavesOnTheWayOut)
         ++*sLaunches;
         return CODE_LAUNCH;
     };
-    AppItem app;
+    int app = 0;
     {
         IconMenu menu(2, 4);
         menu.insertItem(cell(0, 3, &app));

@@ -6,8 +6,8 @@
 
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/monotonic.h"
-#include "deskui/shell/theme.h"
 #include "deskui/shell/text_menu.h"
+#include "deskui/shell/theme.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -267,15 +267,13 @@ TEST(TextMenuItemTest, LabelsSubLabelsAndPictures)
     EXPECT_EQ(item.getSubLabel(), "Loading");
 
     EXPECT_EQ(item.getThemePath(), "") << "no action";
-    AppItem app;
-    app.icon = "/apps/x/icon.png";
     auto *launch = new RecordingAction(0, 0, "/ignored.png");
     launch->mWinType = 3;
-    launch->mApp = &app;
+    launch->mAppPicture = "/apps/x/icon.png";
     TextMenuItem appRow("App", nullptr, launch, true);
     EXPECT_EQ(appRow.getThemePath(), "/apps/x/icon.png");
-    app.icontop = "/apps/x/top.png";
-    EXPECT_EQ(appRow.getThemePath(), "/apps/x/top.png");
+    launch->mWinType = 47;
+    EXPECT_EQ(appRow.getThemePath(), "/apps/x/icon.png");
     launch->mWinType = 23;
     EXPECT_EQ(appRow.getThemePath(), "/ignored.png");
 }

@@ -4,7 +4,6 @@
 #include "shell_test_env.h"
 
 #include "common/settings_store.h"
-#include "deskui/library/scan_progress.h"
 #include "deskui/shell/image_loader.h"
 #include "deskui/shell/lru_cache.h"
 #include "deskui/shell/status_bar.h"
@@ -282,24 +281,25 @@ TEST_F(Bars, TheListPositionEndsAtTheRightEdge)
 
 TEST_F(Bars, TheScanAnimationRunsUntilTheBusyFlagClears)
 {
-    sScanning = true;
-    sTotalCount = 250;
-    sScanningCount = 7;
-    std::thread job([] {
+    std::atomic<bool> busy{true};
+    std::atomic<int> done{7};
+    std::atomic<int> total{250};
+    const BusyCounters counters{&busy, &done, &total};
+    std::thread job([&busy] {
         SDL_Delay(350);
-        sScanning = false;
+        busy = false;
     });
     uint64_t start = SDL_GetTicks();
-    drawprogress("Scan Games", {610, 340, 70, 50}, {610, 340, 70, 50}, true);
+    drawprogress("Scan Games", {610, 340, 70, 50}, {610, 340, 70, 50}, true, counters);
     uint64_t took = SDL_GetTicks() - start;
     job.join();
     EXPECT_GE(took, 350u);
     EXPECT_LT(took, 3000u);
-    sTotalCount = 0;
-    sScanningCount = 0;
+    total = 0;
+    done = 0;
     // Not set: returns at once.
     start = SDL_GetTicks();
-    drawprogress("Scan Games", {610, 360, 70, 10}, {610, 360, 70, 10}, false);
+    drawprogress("Scan Games", {610, 360, 70, 10}, {610, 360, 70, 10}, false, counters);
     EXPECT_LT(SDL_GetTicks() - start, 500u);
 }
 

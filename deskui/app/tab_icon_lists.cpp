@@ -1,0 +1,196 @@
+#include "deskui/app/tab_icon_lists.h"
+
+#include "common/logger.h"
+#include "common/settings_store.h"
+#include "deskui/library/model/launchers.h"
+#include "deskui/shell/lang.h"
+#include "deskui/shell/theme.h"
+
+#include <cstdio>
+
+namespace {
+const char *kGridCover = "skin/grid-item-bg-n.png";
+
+struct StyleCellBgs {
+    OrvaniSurface *focused;
+    OrvaniSurface *normal;
+    OrvaniSurface *idle;
+};
+
+StyleCellBgs cellBgsOf(int style)
+{
+    switch (style) {
+    case kMenuStyleStrip:
+        return {main_nav_bg, main_nav_nbg, main_nav_nbgl};
+    case kMenuStyleGrid:
+        return {main_nav_bg2, main_nav_nbg2, nullptr};
+    default:
+        return {main_nav_bg3, main_nav_nbg3, nullptr};
+    }
+}
+
+// A picture path of the catalogue, or null when the entry has none, so the
+// cell shows its icon alone.
+const char *pictureOrNull(const std::string &path)
+{
+    return path.empty() ? nullptr : path.c_str();
+}
+} // namespace
+
+void applyLargeGridGeometry(IconMenu *menu)
+{
+    menu->mGridLeft = 20;
+    menu->mGridTop = 90;
+    menu->mCellW = 295;
+    menu->mCellH = 270;
+    menu->mGapX = 20;
+    menu->mGapY = 20;
+    menu->mIconTop = 20;
+    menu->mIconMaxW = 180;
+    menu->mIconMaxH = 180;
+    menu->mLabelsUnderCells = true;
+    menu->mCoverAlways = false;
+}
+
+IconMenu *newTabIconMenu(int style)
+{
+    IconMenu *menu;
+    if (style == kMenuStyleGrid) {
+        menu = new IconMenu(2, 4);
+        applyLargeGridGeometry(menu);
+    } else if (style == kMenuStyleSmallGrid) {
+        menu = new IconMenu(5, 10);
+        menu->mGridLeft = 95;
+        menu->mGridTop = 180;
+        menu->mCellW = 100;
+        menu->mCellH = 100;
+        menu->mGapX = 10;
+        menu->mGapY = 10;
+        menu->mLabelsUnderCells = false;
+        menu->mCoverAlways = false;
+    } else {
+        menu = new IconMenu(1, 5);
+    }
+    menu->mWrap = false;
+    return menu;
+}
+
+std::string emu_gen_sublabel(void *data)
+{
+    const EmuItem *emu = static_cast<const EmuItem *>(data);
+    if (!emu || emu->romsnum < 1)
+        return std::string();
+    char text[32];
+    snprintf(text, sizeof text, getLangStr(emu->romsnum == 1 ? 150 : 151), emu->romsnum);
+    return text;
+}
+
+void addEmuCells(IconMenu *menu, EmuList &list, int style, bool all, std::vector<int> *indexMap)
+{
+    StyleCellBgs bgs = cellBgsOf(style);
+    oprintf("game %d\n", static_cast<int>(list.size()));
+    for (size_t i = 0; i < list.size(); ++i) {
+        EmuItem *emu = list[i].get();
+        if (!all && !emu->show)
+            continue;
+        const char *cover = pictureOrNull(emu->icon);
+        if (style == kMenuStyleStrip)
+            oprintf("game %d, icon %s, roms %d, show %d\n", static_cast<int>(i), emu->icontop.c_str(), emu->romsnum,
+                    emu->show);
+        else
+            oprintf("game %d, icon %s, poster %s, roms %d, show %d\n", static_cast<int>(i), emu->icontop.c_str(),
+                    emu->icon.c_str(), emu->romsnum, emu->show);
+        if (!cover && (style == kMenuStyleGrid || all))
+            cover = kGridCover;
+        menu->insertItem(new IconMenuItem(emu->label.c_str(), emu_gen_sublabel, emu->icontop.c_str(),
+                                          emu->icontop.c_str(), cover, bgs.focused, bgs.normal, bgs.idle, kKindEmuGame,
+                                          emu, false, emu->background, emu->themecolor, emu->effectsh));
+        if (indexMap)
+            indexMap->push_back(static_cast<int>(i));
+    }
+}
+
+void addAppCells(IconMenu *menu, AppList &list, int kind, int style, bool all, std::vector<int> *indexMap)
+{
+    StyleCellBgs bgs = cellBgsOf(style);
+    const char *what = kind == kKindPort ? "ports" : "app";
+    oprintf("%s %d\n", what, static_cast<int>(list.size()));
+    for (size_t i = 0; i < list.size(); ++i) {
+        AppItem *app = list[i].get();
+        oprintf("%s %d, icon %s, show %d\n", what, static_cast<int>(i), app->icontop.c_str(), app->show);
+        if (!all && !app->show)
+            continue;
+        const char *cover = pictureOrNull(app->icon);
+        if (!cover && all)
+            cover = kGridCover;
+        menu->insertItem(new IconMenuItem(app->label.c_str(), nullptr, app->icontop.c_str(), app->icontop.c_str(),
+                                          cover, bgs.focused, bgs.normal, bgs.idle, kind, app, false, app->background,
+                                          app->themecolor, app->effectsh));
+        if (indexMap)
+            indexMap->push_back(static_cast<int>(i));
+    }
+}
+
+IconMenu *newBestsStrip(EmuList &list, std::vector<int> *indexMap)
+{
+    IconMenu *menu = new IconMenu(1, 3);
+    menu->mWrap = false;
+    int shown = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        EmuItem *emu = list[i].get();
+        if (!emu->show)
+            continue;
+        menu->insertItem(new IconMenuItem(emu->label.c_str(), emu_gen_sublabel, emu->icontop.c_str(),
+                                          emu->icontop.c_str(), pictureOrNull(emu->icon), nullptr, best_unselect_mask,
+                                          best_select_mask, kKindEmuGame, emu, false, emu->background,
+                                          emu->themecolor, emu->effectsh));
+        if (indexMap)
+            indexMap->push_back(static_cast<int>(i));
+        ++shown;
+    }
+    oprintf("0 best %d\n", shown);
+    if (list.size() > 1 && shown > 1)
+        menu->mStripSlot = 1;
+    return menu;
+}
+
+namespace {
+struct SettingsCell {
+    int titleId;
+    const char *focusIcon;
+    const char *normalIcon;
+    int kind;
+    bool needsBluetooth;
+};
+
+const SettingsCell kSettingsCells[] = {
+    {142, "skin/ic-display.png", "skin/ic-display-n.png", 36, false},
+    {95, "skin/ic-volume.png", "skin/ic-volume-n.png", 37, false},
+    {111, "skin/ic-wifi.png", "skin/ic-wifi-n.png", 25, false},
+    {114, "skin/ic-hotspot.png", "skin/ic-hotspot-n.png", 38, false},
+    {117, "skin/ic-bluetooth.png", "skin/ic-bluetooth-n.png", 29, true},
+    {108, "skin/ic-theme.png", "skin/ic-theme-n.png", 24, false},
+    {22, "skin/ic-keymap.png", "skin/ic-keymap-n.png", 39, false},
+    {197, "skin/ic-homepage.png", "skin/ic-homepage-n.png", 49, false},
+    {143, "skin/ic-system.png", "skin/ic-system-n.png", 40, false},
+};
+} // namespace
+
+IconMenu *newSettingsIconPage()
+{
+    IconMenu *menu = new IconMenu(2, 4);
+    applyLargeGridGeometry(menu);
+    menu->mIconTop = 60;
+    menu->mIconMaxW = 100;
+    menu->mIconMaxH = 100;
+    menu->mCoverAlways = true;
+    menu->mWrap = false;
+    for (const SettingsCell &cell : kSettingsCells) {
+        if (cell.needsBluetooth && !getFeatureBluetooth())
+            continue;
+        menu->insertItem(new IconMenuItem(cell.titleId, nullptr, cell.focusIcon, cell.normalIcon, kGridCover,
+                                          main_nav_bg2, main_nav_nbg2, nullptr, cell.kind, nullptr, false, "", "",
+                                          ""));
+    }
+    return menu;
+}

@@ -1,4 +1,0 @@
-#include "deskui/library/library_flags.h"
-
-bool gFavoriteChanged = false;
-bool gRecentListChanged = false;

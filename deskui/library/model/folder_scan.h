@@ -1,0 +1,25 @@
+#pragma once
+// Building a cache table by scanning the ROM folder: every game file in the
+// folder and in its sub-folders one level down, and a folder row for every
+// sub-folder that gave a game.
+#include "deskui/library/model/emu_item.h"
+#include "deskui/library/model/scan_progress.h"
+
+#include <sqlite3.h>
+#include <string>
+
+// Recreates the emulator's table and fills it in one transaction with one
+// prepared insert. Returns the rows added directly under the ROM folder
+// (games and folder rows); 0 without db.
+int readFromFS(EmuItem *emu, const std::string &cacheName, BuildCallback onAdded, sqlite3 *db);
+
+// Whether a directory entry of a regular file is a game of the emulator.
+// folder is where it lies (the ".cue" beside a ".bin" is looked for there).
+bool isGameFile(const EmuItem &emu, const std::string &folder, const char *name);
+// The name shown for a game file: cut to 127 bytes on a character boundary,
+// then at its last point.
+std::string gameDisplayName(const char *fileName);
+// The picture of a game: the first existing of <imgpath>/<disp> with ".png",
+// ".jpg", ".PNG", ".JPG", else the ".png" form; empty without a picture
+// folder. imgDir, when not -1, is that folder opened (O_PATH).
+std::string gamePicturePath(const std::string &imgpath, const std::string &disp, int imgDir = -1);

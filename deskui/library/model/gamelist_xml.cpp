@@ -1,0 +1,204 @@
+#include "deskui/library/model/gamelist_xml.h"
+#include "deskui/library/model/file_types.h"
+#include "deskui/library/model/library_clock.h"
+#include "deskui/library/model/pinyin_initials.h"
+#include "deskui/library/model/rom_cache_db.h"
+
+#include "common/logger.h"
+
+#include "rapidxml.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A game list of a few thousand games is a few megabytes; anything far
+// beyond is no game list and is not taken into memory.
+constexpr off_t kXmlSizeMax = 64 * 1024 * 1024;
+
+bool readWholeFile(const std::string &path, std::vector<char> &text)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kXmlSizeMax;
+    if (ok) {
+        text.resize(static_cast<size_t>(st.st_size) + 1);
+        size_t got = 0;
+        while (got < static_cast<size_t>(st.st_size)) {
+            ssize_t n = read(fd, text.data() + got, st.st_size - got);
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
+        text.resize(got + 1);
+        text[got] = '\0';
+    } else {
+        oprintf("load %s fail\n", path.c_str());
+    }
+    close(fd);
+    return ok;
+}
+
+// ".zip" or one of the console suffixes, from the last point of the path.
+bool acceptedRomPath(const std::string &path)
+{
+    const char *ext = strrchr(path.c_str(), '.');
+    if (!ext)
+        return false;
+    if (strncasecmp(ext, ".zip", 4) == 0)
+        return true;
+    for (const char *suffix : s_suffixes)
+        if (strncasecmp(ext, suffix, strlen(suffix)) == 0)
+            return true;
+    return false;
+}
+
+bool fileExists(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+struct RowInsert {
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *stmt = nullptr;
+};
+
+bool insertGame(RowInsert &insert, const char *name, const std::string &rom, const std::string &image)
+{
+    const std::string initials = GetPinyinInitials2(name);
+    sqlite3_stmt *stmt = insert.stmt;
+    sqlite3_bind_text(stmt, 1, name, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, 2, rom.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, 3, image.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(stmt, 4, 0);
+    sqlite3_bind_text(stmt, 5, ".", -1, SQLITE_STATIC);
+    for (int column = 6; column <= 8; ++column)
+        sqlite3_bind_text(stmt, column, initials.c_str(), -1, SQLITE_TRANSIENT);
+    int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (rc != SQLITE_DONE) {
+        fprintf(stderr, "db exec at %d error: %s\n", __LINE__, sqlite3_errmsg(insert.db));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool staysInsideFolder(const char *relative)
+{
+    if (!relative || relative[0] == '/')
+        return false;
+    const char *part = relative;
+    while (true) {
+        const char *end = strchr(part, '/');
+        size_t length = end ? static_cast<size_t>(end - part) : strlen(part);
+        if (length == 2 && part[0] == '.' && part[1] == '.')
+            return false;
+        if (!end)
+            return true;
+        part = end + 1;
+    }
+}
+
+int readFromXML(EmuItem *emu, const std::string &xmlPath, const std::string &cacheName, BuildCallback onAdded,
+                sqlite3 *db)
+{
+    int64_t start = libraryNowMs();
+    const std::string table = romTableIdentifier(cacheName);
+    RowInsert insert;
+    insert.db = db;
+    // Without a game list the folder scan recreates the table anyway.
+    const bool haveList = !xmlPath.empty() && fileExists(xmlPath);
+    if (db && haveList && recreateRomTable(db, table) == 0) {
+        const std::string sql = "INSERT INTO " + table +
+                                " (disp,path,imgpath,type,ppath,pinyin,cpinyin,opinyin) VALUES (?,?,?,?,?,?,?,?)";
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &insert.stmt, nullptr) != SQLITE_OK) {
+            fprintf(stderr, "db exec at %d error: %s\n", __LINE__, sqlite3_errmsg(db));
+            insert.stmt = nullptr;
+        }
+    }
+
+    oprintf("read xml from %s\n", xmlPath.c_str());
+    int added = 0;
+    if (haveList) {
+        if (insert.stmt)
+            execLogged(db, "BEGIN TRANSACTION", __LINE__);
+        int64_t insertUs = 0;
+        std::vector<char> text;
+        size_t slash = xmlPath.rfind('/');
+        const std::string folder = slash == std::string::npos ? std::string() : xmlPath.substr(0, slash);
+        if (readWholeFile(xmlPath, text)) {
+            rapidxml::xml_document<> doc;
+            rapidxml::xml_node<> *first = nullptr;
+            try {
+                doc.parse<0>(text.data());
+                rapidxml::xml_node<> *list = doc.first_node("gameList");
+                first = list ? list->first_node("game") : nullptr;
+            } catch (const rapidxml::parse_error &error) {
+                oprintf("parse %s fail: %s\n", xmlPath.c_str(), error.what());
+                first = nullptr;
+            }
+            for (rapidxml::xml_node<> *game = first; game; game = game->next_sibling()) {
+                if (game->type() != rapidxml::node_element)
+                    continue;
+                rapidxml::xml_node<> *pathNode = game->first_node("path");
+                if (!pathNode) {
+                    oprintf("no 'path' in xml\n");
+                    break;
+                }
+                const std::string rom = folder + "/" + pathNode->value();
+                if (!acceptedRomPath(rom))
+                    continue;
+                rapidxml::xml_node<> *nameNode = game->first_node("name");
+                if (!nameNode) {
+                    oprintf("no 'name' in xml\n");
+                    break;
+                }
+                rapidxml::xml_node<> *imageNode = game->first_node("image");
+                if (!imageNode) {
+                    oprintf("no 'image' in xml\n");
+                    break;
+                }
+                // Rows name files the list may later delete: nothing outside
+                // the game list's own folder gets into the table.
+                if (!staysInsideFolder(pathNode->value())) {
+                    oprintf("refuse rom path %s in xml\n", pathNode->value());
+                    continue;
+                }
+                std::string image;
+                if (staysInsideFolder(imageNode->value()))
+                    image = folder + "/" + imageNode->value();
+                else
+                    oprintf("refuse image path %s in xml\n", imageNode->value());
+                const char *name = nameNode->value();
+                if (!name[0] || !fileExists(rom))
+                    continue;
+                if (insert.stmt) {
+                    int64_t before = libraryNowUs();
+                    if (insertGame(insert, name, rom, image))
+                        ++added;
+                    insertUs += libraryNowUs() - before;
+                }
+                if (onAdded)
+                    onAdded(emu);
+            }
+        }
+        if (insert.stmt)
+            execLogged(db, "COMMIT", __LINE__);
+        oprintf("%d items added cost %dms\n", added, static_cast<int>(insertUs / 1000));
+        sync();
+    }
+    sqlite3_finalize(insert.stmt);
+    oprintf("total cost %dms\n", static_cast<int>(libraryNowMs() - start));
+    return added;
+}

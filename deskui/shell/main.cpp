@@ -1,6 +1,0 @@
-#include "deskui/shell/startup.h"
-
-int main(int argc, char **argv)
-{
-    return deskuiMain(argc, argv);
-}
