@@ -6,6 +6,7 @@
 #include "player_fifo.h"
 #include "player_status.h"
 #include "song_list.h"
+#include "text_repair.h"
 
 #include "common/logger.h"
 
@@ -99,11 +100,30 @@ void cmdSetPlayDir(cJSON *request, int fd)
     sendNumber(fd, "ret", count < 0 ? -1 : 0);
 }
 
+// The player writes the song's tags as it finds them; the answer must be
+// UTF-8 all the same. A member whose name is not UTF-8 goes.
+void replaceInvalidText(cJSON *object)
+{
+    cJSON *child = object ? object->child : nullptr;
+    while (child) {
+        cJSON *next = child->next;
+        if (child->string && !is_strict_utf8(child->string)) {
+            cJSON_Delete(cJSON_DetachItemViaPointer(object, child));
+        } else if (cJSON_IsString(child) && !is_strict_utf8(child->valuestring)) {
+            cJSON_SetValuestring(child, utf8_replacing_invalid(child->valuestring).c_str());
+        } else if (cJSON_IsObject(child) || cJSON_IsArray(child)) {
+            replaceInvalidText(child);
+        }
+        child = next;
+    }
+}
+
 void cmdGetPlayStatus(cJSON *, int fd)
 {
     std::string current = play_get_current_path();
     cJSON *reply = player_status_load();
     if (reply) {
+        replaceInvalidText(reply);
         cJSON_DeleteItemFromObject(reply, "ret");
         cJSON_AddNumberToObject(reply, "ret", 0);
     } else {
@@ -160,7 +180,7 @@ void playFromList(cJSON *request, int type)
         return;
     if (type == LIST_DIR)
         oprintf("new request cmd %s %s\n", "play_file_in_dir", path);
-    play_file_in_list(type, path);
+    play_file_in_list(type, song_path_normalised(path));
 }
 
 void cmdPlayFileInDir(cJSON *request, int)
@@ -188,9 +208,10 @@ void cmdPlayFileInRecentList(cJSON *request, int)
 bool songOfRequest(cJSON *request, MusicItem *item)
 {
     const char *path = stringMember(request, "path");
-    if (!path || !fileExists(path))
+    // A relative path would read back from the list file as one on the card.
+    if (!path || !play_path_acceptable(path) || !fileExists(path))
         return false;
-    item->path = path;
+    item->path = song_path_normalised(path);
     const char *name = stringMember(request, "name");
     if (name) {
         item->name = name;

@@ -4,6 +4,7 @@
 #include "music_frame.h"
 #include "music_paths.h"
 #include "player_fifo.h"
+#include "text_repair.h"
 
 #include "common/logger.h"
 
@@ -135,11 +136,19 @@ void music_connection_serve(int fd)
             }
             continue;
         }
-        if (frame_read(fd, buffer, kWaitMs) < 0)
+        int length = frame_read(fd, buffer, kWaitMs);
+        if (length < 0)
             return;
         lastInput = nowMs();
         if (tSlot)
             tSlot->lastInput = lastInput;
+        // What the server stores it answers with later; a text that is not
+        // UTF-8 would make every such answer invalid JSON.
+        if (!is_strict_utf8(std::string(buffer, static_cast<size_t>(length)))) {
+            oprintf("request not valid UTF-8 ignored (from pid=%d uid=%d)\n", static_cast<int>(cred.pid),
+                    static_cast<int>(cred.uid));
+            continue;
+        }
         cJSON *request = cJSON_Parse(buffer);
         if (cJSON_IsObject(request))
             handle_request(request, fd);

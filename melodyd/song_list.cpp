@@ -1,11 +1,13 @@
 #include "song_list.h"
 
 #include "music_paths.h"
+#include "text_repair.h"
 
 #include "common/file_helpers.h"
 #include "common/logger.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cjson/cJSON.h>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +23,9 @@ struct SongList {
     std::mutex lock;
     std::vector<MusicItem> items;
     const char *file; // null for the folder list
+    // Set when a file that could not be read could not be put aside either:
+    // saving would then replace songs that may still be recovered.
+    bool keepFile = false;
 };
 
 SongList sDirFileList{{}, {}, nullptr};
@@ -29,6 +34,8 @@ SongList sFavoriteFileList{{}, {}, SONG_LIST_FAVORITE_FILE};
 SongList sPlayList{{}, {}, SONG_LIST_PLAYLIST_FILE};
 
 constexpr size_t kPrefixLength = sizeof(SDCARD_PREFIX) - 1;
+// The lists have no size limit; a file past this size is worth a log line.
+constexpr size_t kLargeListBytes = 8u << 20;
 
 SongList *listOf(int type)
 {
@@ -52,6 +59,10 @@ void saveLocked(SongList &list)
 {
     if (!list.file)
         return;
+    if (list.keepFile) {
+        oprintf("not saving %s over a file that could not be read\n", list.file);
+        return;
+    }
     std::string text = song_list_to_text(list.items);
     if (writeFileAtomic(list.file, text.data(), text.size(), false) != 0) {
         oprintf("save %s failed\n", list.file);
@@ -61,19 +72,62 @@ void saveLocked(SongList &list)
     fflush(stdout);
 }
 
+// The whole file, whatever its size. -1 with errno set when it cannot be
+// opened or read.
+int readWholeFile(const char *path, std::string *text)
+{
+    FILE *fp = fopen(path, "re");
+    if (!fp)
+        return -1;
+    text->clear();
+    char chunk[65536];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, fp)) > 0)
+        text->append(chunk, n);
+    int error = ferror(fp) ? errno : 0;
+    fclose(fp);
+    if (error != 0) {
+        errno = error;
+        return -1;
+    }
+    return 0;
+}
+
+// A list file that cannot be read is kept under another name, so that the
+// next save does not replace the songs it may still hold.
+void putAside(SongList &list)
+{
+    std::string aside = std::string(list.file) + ".unreadable";
+    if (rename(list.file, aside.c_str()) == 0) {
+        oprintf("%s could not be read; kept as %s\n", list.file, aside.c_str());
+        return;
+    }
+    oprintf("%s could not be read nor kept aside (%s); it is not saved over\n", list.file, strerror(errno));
+    list.keepFile = true;
+}
+
 void loadList(SongList &list)
 {
-    FILE *fp = fopen(list.file, "re");
-    if (!fp)
+    std::string text;
+    if (readWholeFile(list.file, &text) != 0) {
+        if (errno == ENOENT)
+            return;
+        oprintf("read %s failed: %s\n", list.file, strerror(errno));
+        putAside(list);
         return;
-    char *text = nullptr;
-    int rc = loadContent(list.file, fp, &text);
-    fclose(fp);
-    if (rc == 0) {
-        std::lock_guard<std::mutex> guard(list.lock);
-        list.items = song_list_from_text(text);
     }
-    free(text);
+    if (text.size() > kLargeListBytes)
+        oprintf("%s is large: %zu bytes\n", list.file, text.size());
+    // An empty file holds no songs to lose.
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+        return;
+    std::vector<MusicItem> items;
+    if (!song_list_parse(text.c_str(), &items)) {
+        putAside(list);
+        return;
+    }
+    std::lock_guard<std::mutex> guard(list.lock);
+    list.items = std::move(items);
 }
 
 bool isSongFile(const char *name)
@@ -94,7 +148,7 @@ std::string song_list_to_text(const std::vector<MusicItem> &items)
     cJSON *array = cJSON_CreateArray();
     for (const MusicItem &item : items) {
         cJSON *song = cJSON_CreateObject();
-        std::string path = item.path;
+        std::string path = song_path_normalised(item.path);
         if (path.compare(0, kPrefixLength, SDCARD_PREFIX) == 0)
             path.erase(0, kPrefixLength);
         cJSON_AddStringToObject(song, "name", item.name.c_str());
@@ -110,14 +164,15 @@ std::string song_list_to_text(const std::vector<MusicItem> &items)
     return text;
 }
 
-std::vector<MusicItem> song_list_from_text(const char *text)
+bool song_list_parse(const char *text, std::vector<MusicItem> *items)
 {
-    std::vector<MusicItem> items;
+    items->clear();
     cJSON *array = cJSON_Parse(text);
     if (!cJSON_IsArray(array)) {
         cJSON_Delete(array);
-        return items;
+        return false;
     }
+    int notText = 0;
     cJSON *song;
     cJSON_ArrayForEach(song, array)
     {
@@ -128,16 +183,41 @@ std::vector<MusicItem> song_list_from_text(const char *text)
         MusicItem item;
         item.name = name->valuestring;
         item.path = path->valuestring;
+        // Every answer holding the song must be valid JSON for the client.
+        if (!is_strict_utf8(item.name) || !is_strict_utf8(item.path)) {
+            ++notText;
+            continue;
+        }
         if (item.path.empty() || item.path[0] != '/')
             item.path.insert(0, SDCARD_PREFIX);
+        item.path = song_path_normalised(item.path);
         cJSON *offset = cJSON_GetObjectItem(song, "offset");
         cJSON *length = cJSON_GetObjectItem(song, "length");
         item.offset = cJSON_IsNumber(offset) ? offset->valueint : 0;
         item.length = cJSON_IsNumber(length) ? length->valueint : 0;
-        items.push_back(std::move(item));
+        items->push_back(std::move(item));
     }
     cJSON_Delete(array);
+    if (notText > 0)
+        oprintf("%d songs skipped: name or path not UTF-8\n", notText);
+    return true;
+}
+
+std::vector<MusicItem> song_list_from_text(const char *text)
+{
+    std::vector<MusicItem> items;
+    song_list_parse(text, &items);
     return items;
+}
+
+std::string song_path_normalised(const std::string &path)
+{
+    std::string normal;
+    normal.reserve(path.size());
+    for (char c : path)
+        if (c != '/' || normal.empty() || normal.back() != '/')
+            normal += c;
+    return normal;
 }
 
 void song_list_load_all()
@@ -161,9 +241,10 @@ int song_list_find(int type, const std::string &path, MusicItem *item)
     SongList *list = listOf(type);
     if (!list)
         return -1;
+    std::string wanted = song_path_normalised(path);
     std::lock_guard<std::mutex> guard(list->lock);
     for (const MusicItem &song : list->items) {
-        if (song.path == path) {
+        if (song.path == wanted) {
             *item = song;
             return 0;
         }
@@ -178,13 +259,17 @@ int song_list_read_dir(const char *folder)
     DIR *dir = opendir(folder);
     if (!dir)
         return -1;
-    std::string base = folder;
+    std::string base = song_path_normalised(folder);
     if (base.empty() || base.back() != '/')
         base += '/';
     std::vector<MusicItem> songs;
     while (struct dirent *entry = readdir(dir)) {
         if (!isSongFile(entry->d_name))
             continue;
+        if (!is_strict_utf8(entry->d_name)) {
+            oprintf("skipping %s%s: its name is not UTF-8\n", base.c_str(), entry->d_name);
+            continue;
+        }
         std::string path = base + entry->d_name;
         struct stat st;
         if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
@@ -206,11 +291,13 @@ int song_list_read_dir(const char *folder)
     return static_cast<int>(sDirFileList.items.size());
 }
 
-int song_list_add(int type, const MusicItem &item)
+int song_list_add(int type, const MusicItem &song)
 {
     SongList *list = listOf(type);
     if (!list)
         return 0;
+    MusicItem item = song;
+    item.path = song_path_normalised(item.path);
     std::lock_guard<std::mutex> guard(list->lock);
     for (const MusicItem &song : list->items)
         if (song.path == item.path)
@@ -220,8 +307,10 @@ int song_list_add(int type, const MusicItem &item)
     return 1;
 }
 
-void add_to_recent_list(const MusicItem &item)
+void add_to_recent_list(const MusicItem &song)
 {
+    MusicItem item = song;
+    item.path = song_path_normalised(item.path);
     std::lock_guard<std::mutex> guard(sRecentFileList.lock);
     std::vector<MusicItem> &items = sRecentFileList.items;
     for (auto it = items.begin(); it != items.end(); ++it) {
@@ -239,9 +328,10 @@ int song_list_remove(int type, const std::string &path)
     SongList *list = listOf(type);
     if (!list)
         return -1;
+    std::string wanted = song_path_normalised(path);
     std::lock_guard<std::mutex> guard(list->lock);
     for (auto it = list->items.begin(); it != list->items.end(); ++it) {
-        if (it->path == path) {
+        if (it->path == wanted) {
             list->items.erase(it);
             saveLocked(*list);
             return 0;

@@ -51,5 +51,12 @@ void song_list_clear(int type);
 // stored relative to it.
 std::string song_list_to_text(const std::vector<MusicItem> &items);
 // The songs of a song list file's text; elements without a string name and
-// path are skipped.
+// path, or whose name or path is not UTF-8, are skipped. False (no songs)
+// when the text is no JSON array at all.
+bool song_list_parse(const char *text, std::vector<MusicItem> *items);
 std::vector<MusicItem> song_list_from_text(const char *text);
+
+// The path with every run of slashes made one, the form the lists keep:
+// "/mnt/SDCARD//Music/a.mp3" must be stored and read back as the song on
+// the card, not as "/Music/a.mp3".
+std::string song_path_normalised(const std::string &path);

@@ -3,6 +3,8 @@
 #include "common/logger.h"
 
 #include <iconv.h>
+#include <iterator>
+#include <utf8cpp/utf8.h>
 #include <vector>
 
 namespace {
@@ -62,6 +64,20 @@ bool is_valid_utf8(const std::string &text, int *count)
     if (count)
         *count = leads;
     return valid;
+}
+
+bool is_strict_utf8(const std::string &text)
+{
+    return utf8::is_valid(text.begin(), text.end());
+}
+
+std::string utf8_replacing_invalid(const std::string &text)
+{
+    if (is_strict_utf8(text))
+        return text;
+    std::string out;
+    utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(out));
+    return out;
 }
 
 int fix_double_encoding(const std::string &text, std::string *out)

@@ -8,6 +8,13 @@
 // 0xC2 and 0xC3 (what Latin-1 bytes turn into) seen.
 bool is_valid_utf8(const std::string &text, int *count);
 
+// True when the text is UTF-8 as a strict JSON reader takes it: no overlong
+// forms, no surrogates, nothing above U+10FFFF. Every text the server stores
+// or answers with must be.
+bool is_strict_utf8(const std::string &text);
+// The text with every byte sequence that is not UTF-8 replaced by U+FFFD.
+std::string utf8_replacing_invalid(const std::string &text);
+
 // Undoes the double encoding: UTF-8 to Latin-1, then the bytes read as GBK
 // back to UTF-8. 0 with out set on success, -1 when either step fails.
 int fix_double_encoding(const std::string &text, std::string *out);

@@ -75,7 +75,8 @@ class Connection:
             raise AssertionError("reply frame cut short")
         text = self.buffer[8:8 + length]
         self.buffer = self.buffer[8 + length:]
-        return json.loads(text)
+        # Strictly: a client refuses a reply that is not UTF-8 (surrogates included).
+        return json.loads(text.decode("utf-8"))
 
     def closed_by_server(self, timeout=2.0):
         """True when the server closes the connection without a reply."""

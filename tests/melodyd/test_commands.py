@@ -8,8 +8,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from orvani_sandbox import read, require_sandbox, wait_for, write  # noqa: E402
-from melody import (MUSIC, Connection, FifoReader, Server, ask, end_players, install_player, make_songs,  # noqa: E402
-                    system_log, tell)
+from melody import (MUSIC, Connection, FifoReader, Server, ask, end_players, frame, install_player,  # noqa: E402
+                    make_songs, system_log, tell)
 
 PLAYLIST = "/mnt/SDCARD/music_playlist.json"
 FAVORITE = "/mnt/SDCARD/music_favorite.json"
@@ -247,8 +247,9 @@ class RestartTest(unittest.TestCase):
 
     def test_lists_survive_a_restart(self):
         for path in LIST_FILES:
-            if os.path.exists(path):
-                os.unlink(path)
+            for name in (path, path + ".unreadable"):
+                if os.path.exists(name):
+                    os.unlink(name)
         card_song, = make_songs(MUSIC, ["on card.mp3"])
         other_song, = make_songs("/tmp/elsewhere", ["other.flac"])
         server = Server()
@@ -292,6 +293,90 @@ class RestartTest(unittest.TestCase):
             self.assertEqual(listed("get_recent_list"), [])
         finally:
             server.stop()
+
+
+class ListFileTest(unittest.TestCase):
+    """What the song list files hold must come back whole after a restart."""
+
+    def setUp(self):
+        for path in LIST_FILES:
+            for name in (path, path + ".unreadable"):
+                if os.path.exists(name):
+                    os.unlink(name)
+        shutil.rmtree(MUSIC, ignore_errors=True)
+
+    def restart(self, steps):
+        server = Server()
+        try:
+            return steps()
+        finally:
+            server.stop()
+
+    def test_a_large_list_is_kept_whole(self):
+        songs = [song("Music/song %05d.mp3" % i) for i in range(5000)]
+        write(PLAYLIST, json.dumps(songs, indent=4))
+        self.assertGreater(os.path.getsize(PLAYLIST), 131071)
+        [new] = make_songs(MUSIC, ["new.mp3"])
+        self.restart(lambda: tell({"cmd": "add_to_playlist", "path": new}))
+        stored = json.loads(read(PLAYLIST))
+        self.assertEqual(len(stored), 5001)
+        self.assertEqual(stored[0]["path"], "Music/new.mp3")
+        self.assertEqual(stored[-1]["path"], "Music/song 04999.mp3")
+
+    def test_a_list_file_that_cannot_be_read_is_kept_aside(self):
+        [new] = make_songs(MUSIC, ["new.mp3"])
+        for broken in ['[{"name": "a", "path": "Music/a.mp3"}, {"na', "{}", "\x00\x01"]:
+            with self.subTest(broken=broken):
+                write(FAVORITE, broken)
+                self.restart(lambda: tell({"cmd": "add_to_favorite", "path": new}))
+                self.assertEqual(read(FAVORITE + ".unreadable"), broken)
+                self.assertEqual([s["path"] for s in json.loads(read(FAVORITE))], ["Music/new.mp3"])
+                os.unlink(FAVORITE)
+
+    def test_repeated_slashes_still_name_the_song_on_the_card(self):
+        make_songs(MUSIC, ["a.mp3"])
+        given = "/mnt/SDCARD//Music//a.mp3"
+        first = self.restart(lambda: (tell({"cmd": "add_to_favorite", "path": given}), listed("get_favorite_list"))[1])
+        again = self.restart(lambda: listed("get_favorite_list"))
+        self.assertEqual([s["path"] for s in first], ["/mnt/SDCARD/Music/a.mp3"])
+        self.assertEqual(again, first)
+        # The same song under either spelling is one song.
+        self.restart(lambda: tell({"cmd": "remove_from_favorite", "path": given}))
+        self.assertEqual(json.loads(read(FAVORITE)), [])
+
+    def test_every_answer_is_utf8_whatever_came_in(self):
+        [good] = make_songs(MUSIC, ["good.mp3"])
+        with open(os.path.join(MUSIC.encode(), b"bad \xff.mp3"), "wb") as f:
+            f.write(b"x")
+        with open(PLAYLIST, "wb") as f:
+            f.write(b'[{"name": "bad \xc0\xaf", "path": "Music/good.mp3"}, {"name": "ok", "path": "Music/good.mp3"}]')
+        os.makedirs("/tmp/orvani_music", exist_ok=True)
+        with open("/tmp/orvani_music/status", "wb") as f:
+            f.write(b'{"filename": "/x.mp3", "status": "playing", "title": "T\xff", "artist": "\xed\xa0\x80", '
+                    b'"\xfe": 1}')
+
+        def steps():
+            c = Connection()
+            try:
+                for name in [b"\xff\xfe", b"\xc0\xaf", b"\xed\xa0\x80", b"\xf4\x90\x80\x80"]:
+                    c.send(frame(b'{"cmd":"add_to_favorite","path":"%s","name":"%s"}' % (good.encode(), name)))
+                c.send(frame('{"cmd":"get_play_mode"}'))
+                self.assertEqual(c.reply(), {"mode": 0})
+            finally:
+                c.close()
+            ask({"cmd": "set_play_dir", "path": MUSIC})
+            # ask() reads every answer as strict UTF-8 JSON.
+            return {cmd: ask({"cmd": cmd}) for cmd in ["get_favorite_list", "get_dir_file_list", "get_playlist",
+                                                       "get_play_status"]}
+
+        replies = self.restart(steps)
+        self.assertEqual(replies["get_favorite_list"]["list"], [])
+        self.assertEqual([s["path"] for s in replies["get_dir_file_list"]["list"]], [good])
+        self.assertEqual([s["name"] for s in replies["get_playlist"]["list"]], ["ok"])
+        status = replies["get_play_status"]
+        # The member whose name is not UTF-8 is left out.
+        self.assertEqual(sorted(status), ["artist", "filename", "ret", "status", "title"])
+        self.assertEqual(status["title"], "T\ufffd")
 
 
 if __name__ == "__main__":
