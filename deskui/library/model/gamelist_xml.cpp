@@ -92,22 +92,110 @@ bool insertGame(RowInsert &insert, const char *name, const std::string &rom, con
     return true;
 }
 
+// RapidXml descends once per element level on the thread's stack; a game
+// list needs four levels, so a document nested deeper than this is no game
+// list and is refused before it is parsed.
+constexpr int kXmlDepthMax = 32;
+
+// The deepest element nesting of the text, counted without parsing it (tags,
+// with comments, CDATA, declarations and quoted attribute values skipped);
+// stops counting once past limit.
+int elementDepth(const char *text, size_t length, int limit)
+{
+    int depth = 0, deepest = 0;
+    size_t i = 0;
+    auto skipPast = [&](const char *end) {
+        const char *found = static_cast<const char *>(memmem(text + i, length - i, end, strlen(end)));
+        i = found ? static_cast<size_t>(found - text) + strlen(end) : length;
+    };
+    while (i < length && deepest <= limit) {
+        const char *open = static_cast<const char *>(memchr(text + i, '<', length - i));
+        if (!open)
+            break;
+        i = static_cast<size_t>(open - text) + 1;
+        if (i >= length)
+            break;
+        if (length - i >= 3 && memcmp(text + i, "!--", 3) == 0) {
+            skipPast("-->");
+        } else if (length - i >= 8 && memcmp(text + i, "![CDATA[", 8) == 0) {
+            skipPast("]]>");
+        } else if (text[i] == '?' || text[i] == '!') {
+            skipPast(">");
+        } else if (text[i] == '/') {
+            depth = depth > 0 ? depth - 1 : 0;
+            skipPast(">");
+        } else {
+            char quote = 0;
+            char last = 0;
+            for (; i < length; ++i) {
+                char c = text[i];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                }
+                last = c;
+            }
+            ++i;
+            if (last != '/' && ++depth > deepest)
+                deepest = depth;
+        }
+    }
+    return deepest;
+}
+
 } // namespace
 
-bool staysInsideFolder(const char *relative)
+int parseGameList(const char *bytes, size_t length, const std::string &folder, std::vector<GameListEntry> *games)
 {
-    if (!relative || relative[0] == '/')
-        return false;
-    const char *part = relative;
-    while (true) {
-        const char *end = strchr(part, '/');
-        size_t length = end ? static_cast<size_t>(end - part) : strlen(part);
-        if (length == 2 && part[0] == '.' && part[1] == '.')
-            return false;
-        if (!end)
-            return true;
-        part = end + 1;
+    games->clear();
+    if (elementDepth(bytes, length, kXmlDepthMax) > kXmlDepthMax) {
+        oprintf("game list nested deeper than %d levels\n", kXmlDepthMax);
+        return -1;
     }
+    // RapidXml parses in place and needs the terminating NUL.
+    std::vector<char> text(bytes, bytes + length);
+    text.push_back('\0');
+    rapidxml::xml_document<> doc;
+    rapidxml::xml_node<> *first = nullptr;
+    try {
+        doc.parse<0>(text.data());
+        rapidxml::xml_node<> *list = doc.first_node("gameList");
+        first = list ? list->first_node("game") : nullptr;
+    } catch (const rapidxml::parse_error &error) {
+        oprintf("game list does not parse: %s\n", error.what());
+        return -1;
+    }
+    for (rapidxml::xml_node<> *game = first; game; game = game->next_sibling()) {
+        if (game->type() != rapidxml::node_element)
+            continue;
+        rapidxml::xml_node<> *pathNode = game->first_node("path");
+        if (!pathNode) {
+            oprintf("no 'path' in xml\n");
+            break;
+        }
+        // Always joined: "/x" or "../x" are names below or beside the list's
+        // folder as the list's author wrote them. A delete checks the
+        // resolved path itself.
+        std::string rom = folder + "/" + pathNode->value();
+        if (!acceptedRomPath(rom))
+            continue;
+        rapidxml::xml_node<> *nameNode = game->first_node("name");
+        if (!nameNode) {
+            oprintf("no 'name' in xml\n");
+            break;
+        }
+        rapidxml::xml_node<> *imageNode = game->first_node("image");
+        if (!imageNode) {
+            oprintf("no 'image' in xml\n");
+            break;
+        }
+        games->push_back({nameNode->value(), std::move(rom), folder + "/" + imageNode->value()});
+    }
+    return 0;
 }
 
 int readFromXML(EmuItem *emu, const std::string &xmlPath, const std::string &cacheName, BuildCallback onAdded,
@@ -134,64 +222,23 @@ int readFromXML(EmuItem *emu, const std::string &xmlPath, const std::string &cac
         if (insert.stmt)
             execLogged(db, "BEGIN TRANSACTION", __LINE__);
         int64_t insertUs = 0;
-        std::vector<char> text;
         size_t slash = xmlPath.rfind('/');
         const std::string folder = slash == std::string::npos ? std::string() : xmlPath.substr(0, slash);
-        if (readWholeFile(xmlPath, text)) {
-            rapidxml::xml_document<> doc;
-            rapidxml::xml_node<> *first = nullptr;
-            try {
-                doc.parse<0>(text.data());
-                rapidxml::xml_node<> *list = doc.first_node("gameList");
-                first = list ? list->first_node("game") : nullptr;
-            } catch (const rapidxml::parse_error &error) {
-                oprintf("parse %s fail: %s\n", xmlPath.c_str(), error.what());
-                first = nullptr;
+        std::vector<char> text;
+        std::vector<GameListEntry> listed;
+        if (readWholeFile(xmlPath, text) && parseGameList(text.data(), text.size() - 1, folder, &listed) != 0)
+            oprintf("parse %s fail\n", xmlPath.c_str());
+        for (const GameListEntry &game : listed) {
+            if (game.name.empty() || !fileExists(game.rom))
+                continue;
+            if (insert.stmt) {
+                int64_t before = libraryNowUs();
+                if (insertGame(insert, game.name.c_str(), game.rom, game.image))
+                    ++added;
+                insertUs += libraryNowUs() - before;
             }
-            for (rapidxml::xml_node<> *game = first; game; game = game->next_sibling()) {
-                if (game->type() != rapidxml::node_element)
-                    continue;
-                rapidxml::xml_node<> *pathNode = game->first_node("path");
-                if (!pathNode) {
-                    oprintf("no 'path' in xml\n");
-                    break;
-                }
-                const std::string rom = folder + "/" + pathNode->value();
-                if (!acceptedRomPath(rom))
-                    continue;
-                rapidxml::xml_node<> *nameNode = game->first_node("name");
-                if (!nameNode) {
-                    oprintf("no 'name' in xml\n");
-                    break;
-                }
-                rapidxml::xml_node<> *imageNode = game->first_node("image");
-                if (!imageNode) {
-                    oprintf("no 'image' in xml\n");
-                    break;
-                }
-                // Rows name files the list may later delete: nothing outside
-                // the game list's own folder gets into the table.
-                if (!staysInsideFolder(pathNode->value())) {
-                    oprintf("refuse rom path %s in xml\n", pathNode->value());
-                    continue;
-                }
-                std::string image;
-                if (staysInsideFolder(imageNode->value()))
-                    image = folder + "/" + imageNode->value();
-                else
-                    oprintf("refuse image path %s in xml\n", imageNode->value());
-                const char *name = nameNode->value();
-                if (!name[0] || !fileExists(rom))
-                    continue;
-                if (insert.stmt) {
-                    int64_t before = libraryNowUs();
-                    if (insertGame(insert, name, rom, image))
-                        ++added;
-                    insertUs += libraryNowUs() - before;
-                }
-                if (onAdded)
-                    onAdded(emu);
-            }
+            if (onAdded)
+                onAdded(emu);
         }
         if (insert.stmt)
             execLogged(db, "COMMIT", __LINE__);

@@ -186,17 +186,21 @@ TEST_F(Builders, XmlImport)
                    gameList(game("./mario.nes", "Tom &amp; Jerry &lt;3&gt;", "pics/m.png") +
                             "  <game><path>readme.txt</path></game>\n" + game("zelda.ZIP", "Zelda") +
                             game("turrican.pce", "Turrican") + game("missing.nes", "Missing") +
-                            game("metroid.nes", "") + game("../FC/mario.nes", "Escaped") +
-                            game("/mnt/SDCARD/Roms/FC/mario.nes", "Absolute")));
+                            game("metroid.nes", "") + game("../FC/mario.nes", "Beside") +
+                            game("/mario.nes", "Rooted") + game("/mnt/SDCARD/Roms/FC/mario.nes", "Absolute")));
     EmuItem emu = fixture::emulator(kRoms);
     emu.gamelist = kRoms + "/gamelist.xml";
-    EXPECT_EQ(build(emu), 3);
-    EXPECT_EQ(rows(), (std::set<std::string>{"Tom & Jerry <3>|0|.", "Zelda|0|.", "Turrican|0|."}));
+    EXPECT_EQ(build(emu), 5);
+    EXPECT_EQ(rows(), (std::set<std::string>{"Tom & Jerry <3>|0|.", "Zelda|0|.", "Turrican|0|.", "Beside|0|.",
+                                             "Rooted|0|."}))
+        << "every path is joined to the list's folder, also one that begins with / or steps up";
+    EXPECT_EQ(column("path", "Rooted"), kRoms + "//mario.nes");
+    EXPECT_EQ(column("path", "Beside"), kRoms + "/../FC/mario.nes");
     EXPECT_EQ(column("path", "Zelda"), kRoms + "/zelda.ZIP");
     EXPECT_EQ(column("path", "Tom & Jerry <3>"), kRoms + "/./mario.nes");
     EXPECT_EQ(column("imgpath", "Tom & Jerry <3>"), kRoms + "/pics/m.png");
     EXPECT_EQ(column("pinyin || cpinyin || opinyin", "Zelda"), "ZeldaZeldaZelda");
-    EXPECT_EQ(emu.romsnum, 3);
+    EXPECT_EQ(emu.romsnum, 5);
 }
 
 TEST_F(Builders, XmlImportStopsAtAGameWithoutMembers)
@@ -237,15 +241,66 @@ TEST_F(Builders, XmlPathsAreRelativeToTheXmlFolder)
     emu.gamelist = "/mnt/SDCARD/Lists/FC/list.xml";
     EXPECT_EQ(build(emu), 1);
     EXPECT_EQ(column("path", "B"), "/mnt/SDCARD/Lists/FC/b.nes");
-    EXPECT_EQ(column("imgpath", "B"), "") << "a picture outside the list's folder is not taken";
+    EXPECT_EQ(column("imgpath", "B"), "/mnt/SDCARD/Lists/FC/../../Imgs/b.png") << "a picture is only read";
 }
 
-TEST(XmlPaths, StayInsideFolder)
+// RapidXml descends once per level on the library thread's stack: a deeply
+// nested text is refused before parsing and the folder scan builds instead.
+TEST_F(Builders, XmlNestedDeeperThanAGameListFallsBackToTheScan)
 {
-    for (const char *inside : {"a.nes", "./a.nes", "sub/a.nes", "a..b.nes", "..a/b.nes", "sub/..."})
-        EXPECT_TRUE(staysInsideFolder(inside)) << inside;
-    for (const char *outside : {"../a.nes", "sub/../../a.nes", "sub/..", "/abs/a.nes", ".."})
-        EXPECT_FALSE(staysInsideFolder(outside)) << outside;
+    games(kRoms, {"a.nes", "b.nes"});
+    std::string deep;
+    for (int level = 0; level < 50000; ++level)
+        deep += "<g>";
+    for (int level = 0; level < 50000; ++level)
+        deep += "</g>";
+    fixture::touch(kRoms + "/gamelist.xml", gameList(game("b.nes", "Listed") + deep));
+    EmuItem emu = fixture::emulator(kRoms);
+    emu.gamelist = kRoms + "/gamelist.xml";
+    EXPECT_EQ(build(emu), 3) << "a, b and the XML file itself";
+    EXPECT_EQ(rows().count("a|0|."), 1u);
+    EXPECT_EQ(rows().count("Listed|0|."), 0u);
+}
+
+TEST(GameListText, DepthIsCountedOnTagsOnly)
+{
+    const std::string game = "<game><path>a.nes</path><name>A</name><image>a.png</image></game>";
+    // gameList and more are two levels; the rest nest inside more.
+    auto nested = [](int levels) {
+        std::string text;
+        for (int level = 0; level < levels; ++level)
+            text += "<x a='<y>' b=\"/>\">";
+        for (int level = 0; level < levels; ++level)
+            text += "</x>";
+        return text;
+    };
+    const struct {
+        std::string text;
+        int games;
+    } table[] = {
+        {"<gameList>" + game + "</gameList>", 1},
+        // Tags in comments, CDATA, declarations and attribute values, and
+        // empty elements, add no level.
+        {"<?xml version=\"1.0\"?><!DOCTYPE g><gameList><!-- " + std::string(200, '<') + " -->" + game +
+             "<game><path>b.nes</path><name><![CDATA[" + std::string(200, '<') + "]]></name><image/></game>" +
+             std::string(200, ' ') + "<e/><e/><e/></gameList>",
+         2},
+        {"<gameList>" + game + "<more>" + nested(30) + "</more></gameList>", 1}, // 32 levels
+        {"<gameList>" + game + "<more>" + nested(31) + "</more></gameList>", -1}, // 33 levels: refused
+        {"<gameList>" + game + "<more></more></gameList>", 1}, // a game without a path ends the list
+        {"<gameList>" + game, -1}, // does not parse
+    };
+    for (const auto &row : table) {
+        std::vector<GameListEntry> listed;
+        int rc = parseGameList(row.text.data(), row.text.size(), "/list", &listed);
+        EXPECT_EQ(rc == 0 ? static_cast<int>(listed.size()) : -1, row.games) << row.text.substr(0, 300);
+    }
+    std::vector<GameListEntry> listed;
+    const std::string text = "<gameList>" + game + "</gameList>";
+    ASSERT_EQ(parseGameList(text.data(), text.size(), "/list", &listed), 0);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].rom, "/list/a.nes");
+    EXPECT_EQ(listed[0].image, "/list/a.png");
 }
 
 TEST_F(Builders, WithoutDatabaseNothingIsWrittenButProgressAdvances)
