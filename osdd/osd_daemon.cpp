@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <sys/stat.h>
 
-ShmInfo gShmInfo;
+namespace {
+ShmInfo s_osd_shm; // the daemon reads the confirm-button swap only
+}
 
 namespace {
 bool s_sdl_ready = false;
@@ -42,7 +44,7 @@ void osd_daemon_start()
         mkdir(OSD_DIR, 0755);
     // A widget's FIFO without a reader must not end the daemon.
     signal(SIGPIPE, SIG_IGN);
-    InitKeyShm(&gShmInfo);
+    InitKeyShm(&s_osd_shm);
     oprintf("ORVANI OSD Daemon build %s\n", __DATE__);
     og2d_init();
     orvani_osd_init_layers();

@@ -42,8 +42,10 @@ struct LayerFade {
     LayerWinStep current{};
 };
 
-LayerFade s_menu_fade{kMenuLayer, "osdlayer", {}, {}, {}, -1, {0}, {}};
-LayerFade s_msg_fade{kMsgLayer, "msglayer", {}, {}, {}, -1, {0}, {}};
+// Never destroyed: the fade threads wait on them until the process ends, and
+// destroying a condition with a waiter would block the exit.
+LayerFade &s_menu_fade = *new LayerFade{kMenuLayer, "osdlayer", {}, {}, {}, -1, {0}, {}};
+LayerFade &s_msg_fade = *new LayerFade{kMsgLayer, "msglayer", {}, {}, {}, -1, {0}, {}};
 
 uint32_t channelOf(int layerNumber) { return uint32_t(layerNumber / 4); }
 uint32_t layerOf(int layerNumber) { return uint32_t(layerNumber % 4); }

@@ -210,14 +210,16 @@ void osd_msg_check_timeout()
         s_timing_started = true;
         s_last_ms = now;
     }
-    int elapsed = int(now - s_last_ms);
     int count = 0;
     bool changed = false;
     for (int i = 0; i < kToastSlots; ++i) {
         OsdToast *t = &g_osd_toasts[i];
         if (t->remaining <= 0)
             continue;
-        t->remaining -= elapsed;
+        // A toast added since the last pass runs from its own start, not
+        // from a pass that may be 200 ms old.
+        uint64_t since = t->start / 1000 > s_last_ms ? t->start / 1000 : s_last_ms;
+        t->remaining -= int(now > since ? now - since : 0);
         if (t->remaining > 0) {
             oprintf("timeout[%d]=%d\n", i, t->remaining);
             ++count;

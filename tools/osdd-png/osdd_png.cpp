@@ -4,7 +4,9 @@
 // the way the display engine blends the layers recorded by the display stand-in.
 //
 //   osdd-png [--fb FILE] [--layer toast|menu] [--portrait] OUT.png
-//   osdd-png [--fb FILE] --over SCREEN.png OUT.png
+//   osdd-png [--fb FILE] [--state DIR] --over SCREEN.png OUT.png
+// FILE is the frame buffer (/dev/fb0), DIR the display stand-in's state
+// folder (/var/lib/orvani-host): a sandbox root's files from outside it.
 #include "platform/disp.h"
 #include "platform/host_state.h"
 
@@ -43,9 +45,9 @@ bool readRegion(const char *fb, int region, std::vector<uint32_t> *pixels)
     return ok;
 }
 
-bool readConfig(Layer *layer)
+bool readConfig(const char *state, Layer *layer)
 {
-    std::string path = std::string(PLATFORM_HOST_STATE_DIR "/disp_layer_") + std::to_string(layer->channel) + "_0";
+    std::string path = std::string(state) + "/disp_layer_" + std::to_string(layer->channel) + "_0";
     FILE *fp = fopen(path.c_str(), "rb");
     if (!fp)
         return false;
@@ -83,7 +85,7 @@ SDL_Surface *newScreen(int w, int h)
 int usage()
 {
     fprintf(stderr, "usage: osdd-png [--fb FILE] [--layer toast|menu] [--portrait] OUT.png\n"
-                    "       osdd-png [--fb FILE] --over SCREEN.png OUT.png\n");
+                    "       osdd-png [--fb FILE] [--state DIR] --over SCREEN.png OUT.png\n");
     return 64;
 }
 } // namespace
@@ -92,12 +94,15 @@ int main(int argc, char **argv)
 {
     const char *fb = "/dev/fb0";
     const char *over = nullptr;
+    const char *state = PLATFORM_HOST_STATE_DIR;
     const char *out = nullptr;
     std::string which = "toast";
     bool portrait = false;
     for (int i = 1; i < argc; ++i) {
         if (!strcmp(argv[i], "--fb") && i + 1 < argc)
             fb = argv[++i];
+        else if (!strcmp(argv[i], "--state") && i + 1 < argc)
+            state = argv[++i];
         else if (!strcmp(argv[i], "--layer") && i + 1 < argc)
             which = argv[++i];
         else if (!strcmp(argv[i], "--over") && i + 1 < argc)
@@ -144,7 +149,7 @@ int main(int argc, char **argv)
         }
         std::vector<Layer *> layers;
         for (Layer *layer : {&menu, &toast})
-            if (readConfig(layer) && layer->config.enable)
+            if (readConfig(state, layer) && layer->config.enable)
                 layers.push_back(layer);
         std::sort(layers.begin(), layers.end(),
                   [](const Layer *a, const Layer *b) { return a->config.info.zorder < b->config.info.zorder; });
