@@ -5,6 +5,7 @@
 #include "deskui/app/window_factory.h"
 #include "deskui/library/library_pages.h"
 #include "deskui/library/model/rom_win_idx.h"
+#include "deskui/settings/settings_install.h"
 #include "deskui/shell/window.h"
 
 namespace {
@@ -18,6 +19,7 @@ void setUpApplication()
 {
     registerAppWindows();
     registerLibraryPages();
+    registerSettingsPages();
     installIconMenuChoices();
     gStorageEventHandler = handleStorageEvent;
     gSaveOnLeaving = saveListPositions;

@@ -296,6 +296,9 @@ int deskuiMain(int argc, char **argv)
     sBluetoothEnable = getFeatureBluetooth() != 0;
     sEnableBatteryTemp = getFeatureBatTemp();
 
+    // The key test's flag outlives a crash during the test; left behind it
+    // would keep the key daemon ignoring the volume and power keys.
+    unlink("/tmp/keytestmode");
     InitKeyShm(&gShmInfo);
     loadSystemState(&gShmInfo, &gThemePath);
     if (gEnableSSH == 0)

@@ -1,15 +1,16 @@
 #include "deskui/settings/open_window_action.h"
 
 #include "common/logger.h"
-
-int (*gOpenListWindow)(int type, int titleId, void *data) = nullptr;
+#include "deskui/shell/window_registry.h"
 
 int OpenWindowAction::dowork(void *)
 {
     oprintf("OpenWindowAction type %d title %d\n", mType, mTitleId);
-    if (!gOpenListWindow)
-        return -1;
-    return gOpenListWindow(mType, mTitleId, mParam);
+    WindowRequest request;
+    request.type = mType;
+    request.titleId = mTitleId;
+    request.data = mParam;
+    return openWindow(request);
 }
 
 int UnavailableAction::dowork(void *)

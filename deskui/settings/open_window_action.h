@@ -1,11 +1,7 @@
 #pragma once
-// A row that opens another page: a generic list window of a window type
-// with a title, built, initialised and pushed on the window stack.
+// A row that opens another page: a window of a window type with a title,
+// built through the window registry, initialised and pushed on the stack.
 #include "deskui/shell/action.h"
-
-// Opens the list window; set by the part of the menu that builds list
-// windows. 0, or -1 while it is not set.
-extern int (*gOpenListWindow)(int type, int titleId, void *data);
 
 class OpenWindowAction : public Action {
 public:

@@ -16,7 +16,7 @@ def arrow(path, pointing_left, colour):
 
 
 def text_field(path):
-    rounded_panel(500, 64, 22, (0, 0, 0, 120), ACCENT + (170,)).save(path)
+    rounded_panel(488, 64, 22, (0, 0, 0, 120), ACCENT + (170,)).save(path)
 
 
 def switch(path, on):

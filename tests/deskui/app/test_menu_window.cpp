@@ -206,6 +206,8 @@ void countMenu(const ListPageContext &, ListMenu *)
 
 TEST_F(ListWindow, PagesOfOtherLayersOpenFromTheirCellsAndSavedStacks)
 {
+    // The test's own pages in place of those the page layers register.
+    clearListPages();
     registerWindowType(37, pages::makePageWindow);
     registerListPage(36, {pages::buildRows, pages::countMenu});
     int data = 0;

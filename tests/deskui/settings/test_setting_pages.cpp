@@ -2,14 +2,16 @@
 // swap, the visible rows) and the pages built on it: their rows in order,
 // the rows that follow state, and what closing them saves.
 #include "common/settings_store.h"
-#include "deskui/settings/open_window_action.h"
 #include "deskui/settings/setting_handler.h"
+#include "deskui/shell/action.h"
 #include "deskui/settings/setting_items.h"
 #include "deskui/settings/setting_menu.h"
 #include "deskui/settings/settings_pages.h"
 #include "deskui/settings/settings_save.h"
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/lang.h"
+#include "deskui/shell/window.h"
+#include "deskui/shell/window_registry.h"
 #include "sandbox_support.h"
 #include "shell_test_env.h"
 
@@ -264,18 +266,34 @@ TEST(SettingsPages, TheLanguageRowNeedsASecondLanguage)
 
 int sOpenedType = -1;
 int sOpenedTitle = -1;
-int recordOpen(int type, int titleId, void *)
+
+class EmptyWindow : public OrvanisWindow {
+public:
+    explicit EmptyWindow(const WindowRequest &request) : OrvanisWindow(request.titleId, request.type) {}
+    int eventHandling() override { return -1; }
+    int draw() override { return 0; }
+    void quit() override {}
+    void init() override {}
+    void saveState(cJSON *) override {}
+    void restoreState(cJSON *) override {}
+    void refresh() override {}
+};
+
+OrvanisWindow *recordOpen(const WindowRequest &request)
 {
-    sOpenedType = type;
-    sOpenedTitle = titleId;
-    return 0;
+    sOpenedType = request.type;
+    sOpenedTitle = request.titleId;
+    return new EmptyWindow(request);
 }
 
 TEST(SettingsPages, RowsOpenTheirPages)
 {
     sLangStrs.resize(2);
     setSwap(0);
-    gOpenListWindow = recordOpen;
+    clearWindowRegistry();
+    registerGenericWindow(recordOpen);
+    WindowStack stack;
+    gWinList = &stack;
     struct Open {
         int pageType, row, type, title;
     };
@@ -289,8 +307,12 @@ TEST(SettingsPages, RowsOpenTheirPages)
         page->handleSettingCode(CODE_A);
         EXPECT_EQ(sOpenedType, open.type);
         EXPECT_EQ(sOpenedTitle, open.title);
+        ASSERT_FALSE(stack.empty());
+        EXPECT_EQ(stack.back()->mType, open.type);
     }
-    gOpenListWindow = nullptr;
+    freeWindows(stack);
+    gWinList = nullptr;
+    clearWindowRegistry();
     sLangStrs.resize(1);
 }
 

@@ -1,0 +1,22 @@
+#include "deskui/settings/settings_install.h"
+
+#include "deskui/settings/settings_pages.h"
+#include "deskui/shell/list_page_registry.h"
+
+namespace {
+ListMenu *buildPage(const ListPageContext &page)
+{
+    return buildSettingsPage(page.type);
+}
+
+const int kPageTypes[] = {
+    SETTINGS_TYPE_DEVICE_INFO, SETTINGS_TYPE_DISPLAY,  SETTINGS_TYPE_VOLUME,         SETTINGS_TYPE_KEYMAP,
+    SETTINGS_TYPE_SYSTEM,      SETTINGS_TYPE_HOMEPAGE, SETTINGS_TYPE_TAB_VISIBILITY, SETTINGS_TYPE_DEVELOPER,
+};
+} // namespace
+
+void registerSettingsPages()
+{
+    for (int type : kPageTypes)
+        registerListPage(type, {buildPage, nullptr});
+}
