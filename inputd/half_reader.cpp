@@ -1,0 +1,111 @@
+#include "half_reader.h"
+
+#include "common/stick_frame.h"
+#include "common/uart_setup.h"
+#include "daemon_state.h"
+#include "platform/serial.h"
+#include "stick_mapping.h"
+#include "virtual_pad.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+constexpr int kReceiveTimeoutMs = 10000;
+constexpr size_t kLongestRead = 99;
+// One read per pass with this pause bounds each half to about 60 frames a
+// second, whatever the half sends.
+constexpr long kPassPauseNs = 16 * 1000 * 1000;
+// A port that cannot be opened (or is lost) is tried again, less often the
+// longer it stays away.
+constexpr int kFirstReopenDelayMs = 1000;
+constexpr int kLongestReopenDelayMs = 10000;
+
+struct HalfReader {
+    const char *port;
+    StickHalfSide side;
+    const StickCalibration *calibration;
+    std::atomic<uint8_t> *turboMask;
+};
+
+void pauseMs(long ms)
+{
+    struct timespec delay = {ms / 1000, (ms % 1000) * 1000000L};
+    while (nanosleep(&delay, &delay) != 0 && errno == EINTR) {
+    }
+}
+
+bool framesWanted()
+{
+    return access(INPUTD_SUSPEND_FLAG, F_OK) != 0 || access(INPUTD_STAY_ALIVE_FLAG, F_OK) == 0;
+}
+
+// Reads frames until the port goes away (a pseudo-terminal whose writer
+// closed); a UART never does.
+void readFrames(int fd, StickHalfState *state, const HalfReader &reader)
+{
+    uint8_t buffer[kLongestRead + 1];
+    for (;;) {
+        struct pollfd ready = {fd, POLLIN, 0};
+        int n = poll(&ready, 1, kReceiveTimeoutMs);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ssize_t length = 0;
+        if (n > 0)
+            length = serial_read(fd, buffer, kLongestRead);
+        if (length < 0 && (errno == EAGAIN || errno == EINTR))
+            length = 0;
+        if (length < 0 || (n > 0 && length == 0 && (ready.revents & (POLLHUP | POLLERR)))) {
+            printf("%s: port lost\n", reader.port);
+            return;
+        }
+        if (length == 0) {
+            printf("cannot receive data\n");
+        } else {
+            buffer[length] = 0;
+            StickFrame frame;
+            if (framesWanted() && stick_frame_from_read(buffer, static_cast<size_t>(length), &frame))
+                stickmap_process(state, frame, reader.turboMask->load(),
+                                 reader.side == kRightHalf && s_rotate_270.load() != 0, pad_send_to_first,
+                                 nullptr);
+        }
+        struct timespec pause = {0, kPassPauseNs};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+void runReader(const HalfReader &reader)
+{
+    StickHalfState state;
+    stickmap_init(&state, reader.side, *reader.calibration);
+    int reopenDelayMs = kFirstReopenDelayMs;
+    for (;;) {
+        int fd = orvani_uart_open(reader.port);
+        if (fd < 0) {
+            pauseMs(reopenDelayMs);
+            reopenDelayMs = reopenDelayMs * 2 > kLongestReopenDelayMs ? kLongestReopenDelayMs : reopenDelayMs * 2;
+            continue;
+        }
+        reopenDelayMs = kFirstReopenDelayMs;
+        orvani_uart_set(fd, 19200, 0, 8, 1, 'N');
+        // The last frame is kept across a lost port, so a button released
+        // meanwhile is released with the first frame after it.
+        readFrames(fd, &state, reader);
+        serial_close(fd);
+        pauseMs(kFirstReopenDelayMs);
+    }
+}
+} // namespace
+
+void orvani_poll_thread_left()
+{
+    runReader(HalfReader{"/dev/ttyS4", kLeftHalf, &s_cal_l, &s_turbo_bits_l});
+}
+
+void orvani_poll_thread_right()
+{
+    runReader(HalfReader{"/dev/ttyS3", kRightHalf, &s_cal_r, &s_turbo_bits_r});
+}

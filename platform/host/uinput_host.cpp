@@ -1,0 +1,248 @@
+// Host form of the virtual input devices. /dev/uinput is a plain file in the
+// sandbox and answers no request, so the set-up a program asks for is kept
+// here and written down when the device is created, every event is written
+// down as it comes, and the device appears as a FIFO under /dev/input that
+// carries the kernel's 24-byte events: keywatchd and the overlay in the same
+// sandbox read it as they would read the virtual device on the console.
+#include "platform/uinput.h"
+#include "platform/host_state.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+constexpr int kMostDevices = 64;
+
+struct HostDevice {
+    std::vector<std::string> setup;  // lines of the set-up, in the order asked
+    std::string name;                // the device's file name once created
+    int recordFd = -1;               // <state>/uinput/<name>.events
+    int fifoFd = -1;                 // the writing end, while someone reads
+    bool created = false;
+};
+
+std::mutex gDevicesMutex;
+std::map<int, HostDevice> gDevices;
+
+std::string stateFile(const std::string &folder, const std::string &name, const char *suffix)
+{
+    return std::string(PLATFORM_HOST_STATE_DIR "/") + folder + "/" + name + suffix;
+}
+
+std::string firstLine(const std::string &path)
+{
+    std::string text;
+    if (FILE *fp = fopen(path.c_str(), "re")) {
+        char line[256];
+        if (fgets(line, sizeof line, fp)) {
+            line[strcspn(line, "\r\n")] = '\0';
+            text = line;
+        }
+        fclose(fp);
+    }
+    return text;
+}
+
+bool writeWhole(const std::string &path, const std::string &text)
+{
+    FILE *fp = fopen(path.c_str(), "we");
+    if (!fp)
+        return false;
+    bool ok = fwrite(text.data(), 1, text.size(), fp) == text.size();
+    return fclose(fp) == 0 && ok;
+}
+
+// A device of the same name left by an earlier run of the program is made
+// again under its old file (the console would give it a fresh number, but
+// a reader here keeps its FIFO open); otherwise the first free event number.
+std::string chooseDeviceFile(const std::string &deviceName)
+{
+    std::string firstFree;
+    for (int i = 0; i < kMostDevices; ++i) {
+        std::string file = "event" + std::to_string(i);
+        struct stat st;
+        if (lstat(("/dev/input/" + file).c_str(), &st) != 0) {
+            if (firstFree.empty())
+                firstFree = file;
+            continue;
+        }
+        if (S_ISFIFO(st.st_mode) && access(stateFile("uinput", file, ".setup").c_str(), F_OK) == 0 &&
+            firstLine(stateFile("evdev", file, ".name")) == deviceName)
+            return file;
+    }
+    return firstFree;
+}
+
+// The FIFO takes events only while it has a reader, as an event device
+// delivers only to those who hold it open; a full FIFO drops the event as the
+// kernel's buffer of a reader that does not read would.
+void forward(HostDevice &device, const struct input_event &event)
+{
+    if (device.fifoFd < 0)
+        device.fifoFd = open(("/dev/input/" + device.name).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (device.fifoFd < 0)
+        return;
+    if (write(device.fifoFd, &event, sizeof event) < 0 && errno == EPIPE) {
+        close(device.fifoFd);
+        device.fifoFd = -1;
+    }
+}
+
+HostDevice *deviceOf(int fd)
+{
+    auto it = gDevices.find(fd);
+    if (it == gDevices.end()) {
+        errno = EBADF;
+        return nullptr;
+    }
+    return &it->second;
+}
+} // namespace
+
+int uinput_open()
+{
+    int fd = open("/dev/uinput", O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    std::lock_guard<std::mutex> lock(gDevicesMutex);
+    gDevices[fd] = HostDevice();
+    return fd;
+}
+
+int uinput_enable(int fd, unsigned long type, int code)
+{
+    std::lock_guard<std::mutex> lock(gDevicesMutex);
+    HostDevice *device = deviceOf(fd);
+    if (!device)
+        return -1;
+    const char *what = type == UI_SET_EVBIT ? "event_type" : type == UI_SET_KEYBIT ? "key"
+                     : type == UI_SET_ABSBIT ? "axis" : type == UI_SET_SWBIT ? "switch" : nullptr;
+    if (!what || device->created) {
+        errno = EINVAL;
+        return -1;
+    }
+    device->setup.push_back(std::string(what) + " " + std::to_string(code));
+    return 0;
+}
+
+int uinput_setup_device(int fd, const struct uinput_setup *setup)
+{
+    std::lock_guard<std::mutex> lock(gDevicesMutex);
+    HostDevice *device = deviceOf(fd);
+    if (!device)
+        return -1;
+    if (device->created || !setup) {
+        errno = EINVAL;
+        return -1;
+    }
+    char line[160];
+    std::string name(setup->name, strnlen(setup->name, sizeof setup->name));
+    device->setup.push_back("name " + name);
+    snprintf(line, sizeof line, "id bus=0x%04x vendor=0x%04x product=0x%04x version=0x%04x", setup->id.bustype,
+             setup->id.vendor, setup->id.product, setup->id.version);
+    device->setup.push_back(line);
+    device->setup.push_back("ff_effects_max " + std::to_string(setup->ff_effects_max));
+    return 0;
+}
+
+int uinput_setup_axis(int fd, const struct uinput_abs_setup *axis)
+{
+    std::lock_guard<std::mutex> lock(gDevicesMutex);
+    HostDevice *device = deviceOf(fd);
+    if (!device)
+        return -1;
+    if (device->created || !axis) {
+        errno = EINVAL;
+        return -1;
+    }
+    char line[160];
+    snprintf(line, sizeof line, "axis_range %u min=%d max=%d fuzz=%d flat=%d resolution=%d", axis->code,
+             axis->absinfo.minimum, axis->absinfo.maximum, axis->absinfo.fuzz, axis->absinfo.flat,
+             axis->absinfo.resolution);
+    device->setup.push_back(line);
+    return 0;
+}
+
+int uinput_create(int fd)
+{
+    std::lock_guard<std::mutex> lock(gDevicesMutex);
+    HostDevice *device = deviceOf(fd);
+    if (!device)
+        return -1;
+    std::string deviceName;
+    for (const std::string &line : device->setup)
+        if (line.compare(0, 5, "name ") == 0)
+            deviceName = line.substr(5);
+    if (device->created || deviceName.empty()) {
+        errno = EINVAL;
+        return -1;
+    }
+    mkdir(PLATFORM_HOST_STATE_DIR "/uinput", 0755);
+    mkdir(PLATFORM_HOST_STATE_DIR "/evdev", 0755);
+    std::string file = chooseDeviceFile(deviceName);
+    if (file.empty()) {
+        errno = ENOSPC;
+        return -1;
+    }
+    std::string fifo = "/dev/input/" + file;
+    if (access(fifo.c_str(), F_OK) != 0 && mkfifo(fifo.c_str(), 0660) != 0)
+        return -1;
+    std::string text;
+    for (const std::string &line : device->setup)
+        text += line + "\n";
+    if (!writeWhole(stateFile("uinput", file, ".setup"), text) ||
+        !writeWhole(stateFile("evdev", file, ".name"), deviceName + "\n"))
+        return -1;
+    device->recordFd = open(stateFile("uinput", file, ".events").c_str(),
+                            O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+    if (device->recordFd < 0)
+        return -1;
+    // A reader that goes away must not end the program writing to its FIFO.
+    struct sigaction current;
+    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+        signal(SIGPIPE, SIG_IGN);
+    device->name = file;
+    device->created = true;
+    return 0;
+}
+
+int uinput_write_event(int fd, const struct input_event *event)
+{
+    std::lock_guard<std::mutex> lock(gDevicesMutex);
+    HostDevice *device = deviceOf(fd);
+    if (!device)
+        return -1;
+    if (!device->created) {
+        errno = EINVAL;
+        return -1;
+    }
+    char line[64];
+    int n = snprintf(line, sizeof line, "%u %u %d\n", event->type, event->code, event->value);
+    if (write(device->recordFd, line, static_cast<size_t>(n)) != n)
+        return -1;
+    forward(*device, *event);
+    return static_cast<int>(sizeof *event);
+}
+
+int uinput_close(int fd)
+{
+    std::lock_guard<std::mutex> lock(gDevicesMutex);
+    auto it = gDevices.find(fd);
+    if (it != gDevices.end()) {
+        if (it->second.recordFd >= 0)
+            close(it->second.recordFd);
+        if (it->second.fifoFd >= 0)
+            close(it->second.fifoFd);
+        gDevices.erase(it);
+    }
+    return close(fd);
+}
