@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <poll.h>
 #include <time.h>
 #include <unistd.h>
@@ -47,18 +48,25 @@ bool framesWanted()
 // closed); a UART never does.
 void readFrames(int fd, StickHalfState *state, const HalfReader &reader)
 {
+    // Frames come faster than a pass, so after the pause one is usually
+    // waiting: reading first saves the wait's system call on most passes.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     uint8_t buffer[kLongestRead + 1];
     for (;;) {
-        struct pollfd ready = {fd, POLLIN, 0};
-        int n = poll(&ready, 1, kReceiveTimeoutMs);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ssize_t length = 0;
-        if (n > 0)
-            length = serial_read(fd, buffer, kLongestRead);
+        ssize_t length = serial_read(fd, buffer, kLongestRead);
+        if (length < 0 && errno == EAGAIN) {
+            struct pollfd ready = {fd, POLLIN, 0};
+            int n = poll(&ready, 1, kReceiveTimeoutMs);
+            length = n > 0 ? serial_read(fd, buffer, kLongestRead) : 0;
+            // Hung up with nothing left to read: the port is gone.
+            if (n > 0 && length <= 0 && (ready.revents & (POLLHUP | POLLERR))) {
+                length = -1;
+                errno = EIO;
+            }
+        }
         if (length < 0 && (errno == EAGAIN || errno == EINTR))
             length = 0;
-        if (length < 0 || (n > 0 && length == 0 && (ready.revents & (POLLHUP | POLLERR)))) {
+        if (length < 0) {
             printf("%s: port lost\n", reader.port);
             return;
         }
@@ -67,10 +75,13 @@ void readFrames(int fd, StickHalfState *state, const HalfReader &reader)
         } else {
             buffer[length] = 0;
             StickFrame frame;
-            if (framesWanted() && stick_frame_from_read(buffer, static_cast<size_t>(length), &frame))
+            if (stick_frame_from_read(buffer, static_cast<size_t>(length), &frame) && framesWanted()) {
+                PadEventBatch events;
+                events.count = 0;
                 stickmap_process(state, frame, reader.turboMask->load(),
-                                 reader.side == kRightHalf && s_rotate_270.load() != 0, pad_send_to_first,
-                                 nullptr);
+                                 reader.side == kRightHalf && s_rotate_270.load() != 0, pad_batch_add, &events);
+                pad_batch_send(&events);
+            }
         }
         struct timespec pause = {0, kPassPauseNs};
         nanosleep(&pause, nullptr);

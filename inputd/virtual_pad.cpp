@@ -24,27 +24,34 @@ const AxisRange kAxes[] = {
     {ABS_RX, -32767, 32767},    {ABS_RY, -32767, 32767},    {ABS_Z, 0, 255},        {ABS_RZ, 0, 255},
 };
 
+// Writes each event followed by its report, all in one write.
+void writeEvents(int pad, const int *types, const int *codes, const int *values, int count)
+{
+    if (pad < 0 || pad >= kMostPads || count <= 0)
+        return;
+    struct input_event events[2 * PadEventBatch::kMostEvents];
+    if (count > PadEventBatch::kMostEvents)
+        count = PadEventBatch::kMostEvents;
+    struct timeval now;
+    gettimeofday(&now, nullptr);
+    memset(events, 0, sizeof events);
+    for (int i = 0; i < count; ++i) {
+        events[2 * i].time = now;
+        events[2 * i].type = static_cast<__u16>(types[i]);
+        events[2 * i].code = static_cast<__u16>(codes[i]);
+        events[2 * i].value = values[i];
+        events[2 * i + 1].time = now;
+        events[2 * i + 1].type = EV_SYN;
+        events[2 * i + 1].code = SYN_REPORT;
+    }
+    std::lock_guard<std::mutex> lock(sPadWriteMutex);
+    if (s_fd[pad] >= 0)
+        uinput_write_events(s_fd[pad], events, static_cast<size_t>(2 * count));
+}
+
 void writeEvent(int pad, int type, int code, int value)
 {
-    if (pad < 0 || pad >= kMostPads)
-        return;
-    std::lock_guard<std::mutex> lock(sPadWriteMutex);
-    int fd = s_fd[pad];
-    if (fd < 0)
-        return;
-    struct input_event event;
-    memset(&event, 0, sizeof event);
-    gettimeofday(&event.time, nullptr);
-    event.type = static_cast<__u16>(type);
-    event.code = static_cast<__u16>(code);
-    event.value = value;
-    if (uinput_write_event(fd, &event) < 0)
-        return;
-    memset(&event, 0, sizeof event);
-    gettimeofday(&event.time, nullptr);
-    event.type = EV_SYN;
-    event.code = SYN_REPORT;
-    uinput_write_event(fd, &event);
+    writeEvents(pad, &type, &code, &value, 1);
 }
 } // namespace
 
@@ -117,7 +124,19 @@ void orvani_vsw(int pad, int code, int value)
     writeEvent(pad, EV_SW, code, value);
 }
 
-void pad_send_to_first(void *, int type, int code, int value)
+void pad_batch_add(void *context, int type, int code, int value)
 {
-    writeEvent(0, type, code, value);
+    auto *batch = static_cast<PadEventBatch *>(context);
+    if (batch->count >= PadEventBatch::kMostEvents)
+        return;
+    batch->type[batch->count] = type;
+    batch->code[batch->count] = code;
+    batch->value[batch->count] = value;
+    ++batch->count;
+}
+
+void pad_batch_send(PadEventBatch *batch)
+{
+    writeEvents(0, batch->type, batch->code, batch->value, batch->count);
+    batch->count = 0;
 }

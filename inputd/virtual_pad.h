@@ -1,7 +1,8 @@
 #pragma once
 // The virtual game pad "ORVANI Player1" made through uinput. Three threads
 // write to it (the two frame readers and the main loop); each event goes out
-// with its report marker and no other thread's event between them.
+// with its report marker right behind it, in one write with the other events
+// of its frame, so no other thread's event comes between them.
 
 constexpr int kMostPads = 4;
 
@@ -15,5 +16,15 @@ void orvani_vkey(int pad, int code, int value);
 void orvani_vaxis(int pad, int axis, int value);
 void orvani_vsw(int pad, int code, int value);
 
-// A sink for stickmap_process that sends to pad 0.
-void pad_send_to_first(void *context, int type, int code, int value);
+// The events of one frame, gathered by stickmap_process and sent to pad 0
+// together: one write per frame instead of two per event.
+struct PadEventBatch {
+    static constexpr int kMostEvents = 32;
+    int count;
+    int type[kMostEvents];
+    int code[kMostEvents];
+    int value[kMostEvents];
+};
+// A PadEventSink whose context is a PadEventBatch.
+void pad_batch_add(void *batch, int type, int code, int value);
+void pad_batch_send(PadEventBatch *batch);

@@ -30,9 +30,9 @@ int uinput_create(int fd)
     return ioctl(fd, UI_DEV_CREATE) < 0 ? -1 : 0;
 }
 
-int uinput_write_event(int fd, const struct input_event *event)
+int uinput_write_events(int fd, const struct input_event *events, size_t count)
 {
-    return static_cast<int>(write(fd, event, sizeof *event));
+    return static_cast<int>(write(fd, events, count * sizeof *events));
 }
 
 int uinput_close(int fd)

@@ -6,6 +6,7 @@
 #include "platform/serial.h"
 #include "platform/host_state.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
@@ -27,6 +28,9 @@ struct HostPort {
 std::mutex gPortsMutex;
 std::map<int, HostPort> gPorts;
 constexpr size_t kCountersSize = 2 * sizeof(uint64_t);
+// The counters by descriptor, for reads from two threads without a lock.
+constexpr int kMostDescriptors = 1024;
+std::atomic<uint64_t *> gCountersByFd[kMostDescriptors];
 
 // The counters live in a mapped file, so counting costs no system call.
 uint64_t *mapCounters(const std::string &name)
@@ -118,6 +122,8 @@ int serial_open(const char *path, int flags)
         if (old.counters)
             munmap(old.counters, kCountersSize);
         old = port;
+        if (fd < kMostDescriptors)
+            gCountersByFd[fd].store(port.counters);
     }
     return fd;
 }
@@ -142,13 +148,7 @@ ssize_t serial_read(int fd, void *buffer, size_t size)
 {
     ssize_t n = read(fd, buffer, size);
     if (n > 0) {
-        uint64_t *counters = nullptr;
-        {
-            std::lock_guard<std::mutex> lock(gPortsMutex);
-            auto it = gPorts.find(fd);
-            if (it != gPorts.end())
-                counters = it->second.counters;
-        }
+        uint64_t *counters = fd < kMostDescriptors ? gCountersByFd[fd].load() : nullptr;
         if (counters) {
             // Bytes first: a reader that sees the read counted sees its bytes.
             __atomic_add_fetch(&counters[1], static_cast<uint64_t>(n), __ATOMIC_RELEASE);
@@ -164,6 +164,8 @@ int serial_close(int fd)
         std::lock_guard<std::mutex> lock(gPortsMutex);
         auto it = gPorts.find(fd);
         if (it != gPorts.end()) {
+            if (fd < kMostDescriptors)
+                gCountersByFd[fd].store(nullptr);
             if (it->second.counters)
                 munmap(it->second.counters, kCountersSize);
             gPorts.erase(it);

@@ -83,15 +83,15 @@ std::string chooseDeviceFile(const std::string &deviceName)
 }
 
 // The FIFO takes events only while it has a reader, as an event device
-// delivers only to those who hold it open; a full FIFO drops the event as the
-// kernel's buffer of a reader that does not read would.
-void forward(HostDevice &device, const struct input_event &event)
+// delivers only to those who hold it open; a full FIFO drops the events as
+// the kernel's buffer of a reader that does not read would.
+void forward(HostDevice &device, const struct input_event *events, size_t count)
 {
     if (device.fifoFd < 0)
         device.fifoFd = open(("/dev/input/" + device.name).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (device.fifoFd < 0)
         return;
-    if (write(device.fifoFd, &event, sizeof event) < 0 && errno == EPIPE) {
+    if (write(device.fifoFd, events, count * sizeof *events) < 0 && errno == EPIPE) {
         close(device.fifoFd);
         device.fifoFd = -1;
     }
@@ -215,22 +215,26 @@ int uinput_create(int fd)
     return 0;
 }
 
-int uinput_write_event(int fd, const struct input_event *event)
+int uinput_write_events(int fd, const struct input_event *events, size_t count)
 {
     std::lock_guard<std::mutex> lock(gDevicesMutex);
     HostDevice *device = deviceOf(fd);
     if (!device)
         return -1;
-    if (!device->created) {
+    if (!device->created || !events) {
         errno = EINVAL;
         return -1;
     }
+    std::string lines;
     char line[64];
-    int n = snprintf(line, sizeof line, "%u %u %d\n", event->type, event->code, event->value);
-    if (write(device->recordFd, line, static_cast<size_t>(n)) != n)
+    for (size_t i = 0; i < count; ++i) {
+        snprintf(line, sizeof line, "%u %u %d\n", events[i].type, events[i].code, events[i].value);
+        lines += line;
+    }
+    if (write(device->recordFd, lines.data(), lines.size()) != static_cast<ssize_t>(lines.size()))
         return -1;
-    forward(*device, *event);
-    return static_cast<int>(sizeof *event);
+    forward(*device, events, count);
+    return static_cast<int>(count * sizeof *events);
 }
 
 int uinput_close(int fd)

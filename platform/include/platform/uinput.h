@@ -19,7 +19,8 @@ int uinput_enable(int fd, unsigned long type, int code);
 int uinput_setup_device(int fd, const struct uinput_setup *setup);
 int uinput_setup_axis(int fd, const struct uinput_abs_setup *axis);
 int uinput_create(int fd);
-// Writes one event; the result is that of write().
-int uinput_write_event(int fd, const struct input_event *event);
+// Writes events in one go, as the kernel takes them (each one followed by
+// its report marker where the caller put one); the result is that of write().
+int uinput_write_events(int fd, const struct input_event *events, size_t count);
 // Removes the device and closes the descriptor.
 int uinput_close(int fd);
