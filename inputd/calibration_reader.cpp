@@ -1,6 +1,6 @@
 #include "calibration_reader.h"
 
-#include "common/file_to_mem.h"
+#include "osdd/osd_files.h"
 
 #include <cstdio>
 
@@ -13,6 +13,7 @@ StickCalibration pk_read_cal_config(const char *path)
 {
     char text[kFileBufferSize] = {};
     int length = fileToMem(path, text, sizeof text);
+    // A missing or unreadable file leaves the text empty: all defaults.
     StickCalibration calibration;
     if (!stick_calibration_parse(text, static_cast<size_t>(length), kValueWidth, &calibration))
         printf("defaule_cal_config\n");

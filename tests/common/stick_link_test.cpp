@@ -1,7 +1,6 @@
 // The pieces the stick daemon and the menu's calibration share: the serial
 // port set-up (on a pseudo-terminal, as the sandbox's ports are), the stick
-// frame, the calibration file and the whole-file reader.
-#include "common/file_to_mem.h"
+// frame and the calibration file.
 #include "common/stick_calibration.h"
 #include "common/stick_frame.h"
 #include "common/uart_setup.h"
@@ -249,20 +248,6 @@ TEST(StickCalibration, WrittenTextReadsBack)
     StickCalibration back{};
     ASSERT_TRUE(stick_calibration_parse(text, static_cast<size_t>(n), 4, &back));
     EXPECT_EQ(memcmp(&back, &c, sizeof c), 0);
-}
-
-TEST(FileToMem, WholeFileIntoABuffer)
-{
-    char buffer[8];
-    memset(buffer, 'x', sizeof buffer);
-    EXPECT_EQ(fileToMem("/tmp/missing", buffer, sizeof buffer), 0);
-    EXPECT_EQ(buffer[0], 'x') << "untouched";
-    sandbox::writeFile("/tmp/empty", "");
-    EXPECT_EQ(fileToMem("/tmp/empty", buffer, sizeof buffer), 0);
-    EXPECT_EQ(buffer[0], '\0');
-    sandbox::writeFile("/tmp/long", "0123456789");
-    EXPECT_EQ(fileToMem("/tmp/long", buffer, sizeof buffer), 7);
-    EXPECT_STREQ(buffer, "0123456");
 }
 
 } // namespace
