@@ -165,6 +165,10 @@ void TabMenuWindow::init()
     }
     if (mCurTab >= static_cast<int>(mTabs.size()))
         mCurTab = 0;
+    // A saved first tab that the bar cannot show with the current one comes
+    // from an older tab set or an edited file: the bar is laid out afresh.
+    if (mFirstTab < 0 || mFirstTab > mCurTab || mCurTab >= mFirstTab + mVisibleTabs)
+        chooseFirstTabFor(mCurTab);
     setListsFocused(mListFocused);
 }
 

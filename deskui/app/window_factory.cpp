@@ -42,8 +42,9 @@ OrvanisWindow *makeSingleSearch(const WindowRequest &)
     return new SingleDBSearchWindow(SingleDBSearchWindow::kTitle, WINDOW_TYPE_SINGLE_DB_SEARCH, "", nullptr, "");
 }
 
-// The store item (32) and the tests (41, 52) are built here once their
-// classes are in.
+// The store item (32) is built here once its class is in. The tests (41,
+// 52) and a popup (-1), which no stack saves in practice, come back as a
+// list window of their type without a list.
 OrvanisWindow *makeNothing(const WindowRequest &)
 {
     return nullptr;
@@ -77,8 +78,7 @@ void registerAppWindows()
     registerWindowType(WINDOW_TYPE_GAME_DETAIL, makeGameDetail);
     registerWindowType(WINDOW_TYPE_MULTI_DB_SEARCH, makeMultiSearch);
     registerWindowType(WINDOW_TYPE_SINGLE_DB_SEARCH, makeSingleSearch);
-    for (int type : {WINDOW_TYPE_POPUP, WINDOW_TYPE_STORE_ITEM, WINDOW_TYPE_STICK_TEST, WINDOW_TYPE_HW_TEST})
-        registerWindowType(type, makeNothing);
+    registerWindowType(WINDOW_TYPE_STORE_ITEM, makeNothing);
 }
 
 void restoreWindowStack(WindowStack &stack)

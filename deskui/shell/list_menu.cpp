@@ -24,7 +24,7 @@ void ListMenu::restorePos(int pos, int first, int last)
     int count = getListNum();
     if (pos >= 0 && pos < count)
         mCurrPos = pos;
-    if (first >= 0 && first < count && last >= 0 && last < count) {
+    if (first >= 0 && first <= last && last < count) {
         mPageStart = first;
         mPageEnd = last;
     }

@@ -179,6 +179,42 @@ TEST_F(TabWindow, LAndRMoveTheTabAndTheBarFollows)
     EXPECT_EQ(window.mCurTab, count - 3);
 }
 
+// A saved state is outside input: whatever its numbers, the bar shows the
+// current tab and moving along it stays in range.
+TEST_F(TabWindow, ASavedStateOutOfRangeIsClampedToTheTabs)
+{
+    const struct {
+        const char *state;
+    } table[] = {
+        {R"({"tabidx":3,"tabstartidx":2147483647})"},
+        {R"({"tabidx":2147483647,"tabstartidx":-2147483648})"},
+        {R"({"tabidx":-5,"tabstartidx":6})"},
+        {R"({"tabidx":6,"tabstartidx":0,"tabstate":[{"currpos":2147483647,"pagestart":9,"pageend":3,"focusidx":99}]})"},
+    };
+    for (const auto &row : table) {
+        cJSON *state = cJSON_Parse(row.state);
+        ASSERT_NE(state, nullptr);
+        TabMenuWindow window(-1, false);
+        window.restoreState(state);
+        cJSON_Delete(state);
+        window.init();
+        const int count = static_cast<int>(window.mTabs.size());
+        for (int press = 0; press < count + 2; ++press) {
+            ASSERT_GE(window.mCurTab, 0) << row.state;
+            ASSERT_LT(window.mCurTab, count) << row.state;
+            EXPECT_GE(window.mCurTab, window.mFirstTab) << row.state;
+            EXPECT_LT(window.mCurTab, window.mFirstTab + 3) << row.state;
+            EXPECT_GE(window.mFirstTab, 0) << row.state;
+            ListMenu *list = window.currentList();
+            if (list && list->getListNum() > 0) {
+                EXPECT_LT(list->mCurrPos, list->getListNum()) << row.state;
+                EXPECT_LE(list->mPageStart, list->mPageEnd) << row.state;
+            }
+            window.handleTab(CODE_R);
+        }
+    }
+}
+
 TEST_F(TabWindow, BackReturnsToTheNavigationPage)
 {
     TabMenuWindow window(0, false);

@@ -8,6 +8,8 @@
 #include "common/settings_store.h"
 #include "deskui/app/app_setup.h"
 #include "deskui/app/home_window.h"
+#include "deskui/app/menu_window.h"
+#include "deskui/app/tab_menu_window.h"
 #include "deskui/app/window_factory.h"
 #include "deskui/library/model/rom_win_idx.h"
 #include "deskui/shell/event_pump.h"
@@ -283,6 +285,34 @@ TEST_F(WindowLoop, SavedElementsWithoutNumbersAreSkipped)
     // A cursor past the strip is not taken.
     EXPECT_LT(static_cast<HomeWindow *>(stack[0])->cursor(), static_cast<HomeWindow *>(stack[0])->cellCount());
     freeRebuilt(stack);
+}
+
+TEST_F(WindowLoop, EachSavedTypeComesBackAsItsClass)
+{
+    shelltest::writeFile(WINDOW_STATE_FILE, R"({"list":[{"title":214,"type":48},{"title":214,"type":0},)"
+                                            R"({"title":5,"type":41},{"title":6,"type":52},{"title":7,"type":-1},)"
+                                            R"({"title":8,"type":32},{"title":9,"type":36}]})");
+    WindowStack stack;
+    restoreWindowStack(stack);
+    const struct {
+        int type;
+        const char *kind;
+    } table[] = {{48, "home"}, {0, "tabs"}, {41, "list"}, {52, "list"}, {-1, "list"}, {36, "list"}};
+    ASSERT_EQ(stack.size(), std::size(table)) << "the store item has no class in this build";
+    for (size_t i = 0; i < stack.size(); ++i) {
+        OrvanisWindow *window = stack[i];
+        EXPECT_EQ(window->mType, table[i].type);
+        const char *kind = dynamic_cast<HomeWindow *>(window)       ? "home"
+                           : dynamic_cast<TabMenuWindow *>(window) ? "tabs"
+                           : dynamic_cast<MenuWindow *>(window)    ? "list"
+                                                                   : "other";
+        EXPECT_STREQ(kind, table[i].kind) << "type " << table[i].type;
+        if (auto *list = dynamic_cast<MenuWindow *>(window))
+            EXPECT_EQ(list->mList, nullptr) << "type " << table[i].type;
+    }
+    EXPECT_EQ(gMainWindow, stack[1]);
+    gMainWindow = nullptr;
+    freeWindows(stack);
 }
 
 TEST_F(WindowLoop, ListPositionsRoundTripAndBadRecordsAreDropped)

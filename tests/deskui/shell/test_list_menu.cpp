@@ -222,6 +222,7 @@ TEST_F(ListMoves, RestorePositionTakesOnlyWhatFits)
     } table[] = {
         {5, 10, 3, 5, 0, 0}, // the page is out of range
         {5, 2, 7, 5, 2, 7},  {9, 2, 7, 0, 2, 7}, {-1, -1, 4, 0, 0, 0},
+        {5, 6, 3, 5, 0, 0}, // a page that ends before it starts
     };
     for (const Case &c : table) {
         CountedList list(8);
