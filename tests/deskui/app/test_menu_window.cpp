@@ -215,7 +215,7 @@ TEST_F(ListWindow, PagesOfOtherLayersOpenFromTheirCellsAndSavedStacks)
         int kind;
         bool ownClass;
         int rows;
-    } table[] = {{37, true, -1}, {36, false, 3}, {44, false, -1}};
+    } table[] = {{37, true, -1}, {36, false, 3}, {99, false, -1}};
     for (const auto &row : table) {
         IconMenuItem cell(142, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, row.kind, &data, false,
                           "bg", "", "");
