@@ -2,9 +2,11 @@
 
 #include "common/logger.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <string>
@@ -13,6 +15,12 @@
 namespace {
 constexpr long kContentMax = 0x1FFFF;
 constexpr int kReadCalls = 10;
+// What a save's temporary file adds to the file's name; the six characters
+// mkostemp fills follow. No reader looks for a file named so, and no file
+// of the user's is mistaken for one by the start-up cleanup.
+const char kTemporaryInfix[] = ".tmp-";
+constexpr size_t kTemporaryInfixLength = sizeof kTemporaryInfix - 1;
+constexpr size_t kTemporaryRandomLength = 6;
 
 bool writeAll(int fd, const char *data, size_t size)
 {
@@ -75,14 +83,16 @@ int write2File(const char *path, const char *text)
 
 int writeFileAtomic(const char *path, const void *data, size_t size, bool doSync)
 {
-    std::string tmp = std::string(path) + ".XXXXXX";
+    std::string tmp = std::string(path) + kTemporaryInfix + "XXXXXX";
     int fd = mkostemp(&tmp[0], O_CLOEXEC);
     if (fd < 0) {
         oprintf("open %s fail\n", tmp.c_str());
         return -1;
     }
     bool ok = writeAll(fd, static_cast<const char *>(data), size);
-    if (ok && doSync)
+    // Without the flush a power cut after the rename can leave the file
+    // empty: the rename may reach the storage before the data.
+    if (ok)
         ok = fsync(fd) == 0;
     if (close(fd) != 0)
         ok = false;
@@ -123,4 +133,42 @@ bool isSafeRelativePath(const std::string &path)
 bool isCleanAbsolutePath(const std::string &path)
 {
     return !path.empty() && path[0] == '/' && componentsClean(path);
+}
+
+bool isSaveTemporaryOf(const char *path, const char *name)
+{
+    size_t pathLength = strlen(path);
+    if (strlen(name) != pathLength + kTemporaryInfixLength + kTemporaryRandomLength ||
+        strncmp(name, path, pathLength) != 0 || strncmp(name + pathLength, kTemporaryInfix, kTemporaryInfixLength) != 0)
+        return false;
+    for (const char *c = name + pathLength + kTemporaryInfixLength; *c; ++c)
+        if (!isalnum(static_cast<unsigned char>(*c)))
+            return false;
+    return true;
+}
+
+int removeLeftoverTemporaries(const char *path)
+{
+    std::string whole = path;
+    size_t slash = whole.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : whole.substr(0, slash);
+    DIR *dir = opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    std::string prefix = slash == std::string::npos ? std::string() : whole.substr(0, slash + 1);
+    int removed = 0;
+    while (struct dirent *entry = readdir(dir)) {
+        std::string candidate = prefix + entry->d_name;
+        if (!isSaveTemporaryOf(path, candidate.c_str()))
+            continue;
+        struct stat st;
+        if (lstat(candidate.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (unlink(candidate.c_str()) == 0) {
+            oprintf("removed %s, left by an interrupted save\n", candidate.c_str());
+            ++removed;
+        }
+    }
+    closedir(dir);
+    return removed;
 }

@@ -14,10 +14,20 @@ int loadContent(const char *name, FILE *fp, char **buffer);
 int write2File(const char *path, const char *text);
 
 // Replaces the file at path with the data so that a reader sees either the old
-// or the new content whole: a temporary file in the same folder is written and
-// renamed over it; with doSync the file systems are flushed afterwards.
+// or the new content whole, also after a power cut: a temporary file in the
+// same folder ("<path>.tmp-XXXXXX") is written, flushed to the storage and
+// renamed over it; with doSync the file systems are flushed afterwards too.
 // 0 on success, -1 on failure (the old file is left as it was).
 int writeFileAtomic(const char *path, const void *data, size_t size, bool doSync);
+
+// True when name is the name of a temporary file of a save of path (the
+// whole path of that temporary file).
+bool isSaveTemporaryOf(const char *path, const char *name);
+
+// Removes the temporary files that saves of path interrupted by a kill or a
+// power cut left beside it; each program calls it at start for the files it
+// saves, before its first save. The number of files removed.
+int removeLeftoverTemporaries(const char *path);
 
 // True for a relative path that stays below its folder: not empty, not
 // absolute, no "." or ".." component. Windows check saved sub-folder paths

@@ -8,11 +8,13 @@
 #include "clock.h"
 #include "event_loop.h"
 #include "input_devices.h"
+#include "key_combo.h"
 #include "key_events.h"
 #include "power_key.h"
 #include "screen_power.h"
 #include "volume_keys.h"
 
+#include "common/file_helpers.h"
 #include "common/logger.h"
 #include "common/settings_store.h"
 
@@ -47,6 +49,9 @@ int main(int argc, char **argv)
     // Without the slots every key still works on zeros; the log says why.
     if (InitKeyShm(&gShmInfo) != 0)
         oprintf("InitKeyShm failed\n");
+    // A kill or power cut during a save leaves its temporary file behind.
+    removeLeftoverTemporaries(SYSTEM_SETTINGS_FILE);
+    removeLeftoverTemporaries(KEY_PRESSED_COUNT_FILE);
     char *themePath = nullptr;
     loadSystemState(&gShmInfo, &themePath);
     volume_keep_theme_path(themePath);

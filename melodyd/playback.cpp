@@ -229,6 +229,7 @@ bool playback_player_running()
 
 void playback_end_leftover_player()
 {
+    removeLeftoverTemporaries(PLAYER_PID_FILE);
     FILE *fp = fopen(PLAYER_PID_FILE, "re");
     if (!fp)
         return;

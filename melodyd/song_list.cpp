@@ -222,6 +222,9 @@ std::string song_path_normalised(const std::string &path)
 
 void song_list_load_all()
 {
+    // A kill or power cut during a save leaves its temporary file behind.
+    for (const SongList *list : {&sFavoriteFileList, &sRecentFileList, &sPlayList})
+        removeLeftoverTemporaries(list->file);
     loadList(sFavoriteFileList);
     loadList(sRecentFileList);
     loadList(sPlayList);

@@ -11,10 +11,13 @@
 #include "common/settings_store.h"
 #include "deskui/app/home_window.h"
 #include "deskui/library/model/catalogue.h"
+#include "deskui/library/model/favourites_file.h"
+#include "deskui/library/model/handoff_file.h"
 #include "deskui/library/model/library_job.h"
 #include "deskui/library/model/pinyin_initials.h"
 #include "deskui/library/model/recent_list.h"
 #include "deskui/library/model/rom_database.h"
+#include "deskui/library/model/rom_win_idx.h"
 #include "deskui/library/model/scan_progress.h"
 #include "deskui/library/model/sdcard_layout.h"
 #include "deskui/library/scanning_screen.h"
@@ -28,6 +31,7 @@
 #include "deskui/shell/screen.h"
 #include "deskui/shell/status_bar.h"
 #include "deskui/shell/status_threads.h"
+#include "deskui/shell/window_state.h"
 #include "deskui/shell/test_hook.h"
 #include "deskui/shell/theme.h"
 #include "deskui/shell/window.h"
@@ -277,6 +281,15 @@ void loadStoreUrls()
     oprintf("storeurl size = %d, url = %s\n", static_cast<int>(gStoreUrls.size()), gStoreUrl);
 }
 
+// Saves the menu was killed in (by the start script, the power key or a
+// crash) leave their temporary files behind; none of them is ever read.
+void removeLeftoverSaves()
+{
+    for (const char *path : {SYSTEM_SETTINGS_FILE, FAVOURITES_FILE, RECENT_LIST_FILE, LIST_POSITIONS_FILE,
+                             WINDOW_STATE_FILE, HANDOFF_FILE})
+        removeLeftoverTemporaries(path);
+}
+
 void cleanup(int code)
 {
     setenv("orvani_show", "no", 1);
@@ -300,6 +313,7 @@ int deskuiMain(int argc, char **argv)
     // would keep the key daemon ignoring the volume and power keys.
     unlink("/tmp/keytestmode");
     InitKeyShm(&gShmInfo);
+    removeLeftoverSaves();
     loadSystemState(&gShmInfo, &gThemePath);
     if (gEnableSSH == 0)
         runProgram({"/etc/init.d/sshd", "stop"});

@@ -41,6 +41,9 @@ int writeKeepingMode(const std::string &path, const std::string &text)
         else
             done += static_cast<size_t>(wrote);
     }
+    // Flushed before the rename, or a power cut may leave an empty file.
+    if (ok)
+        ok = fsync(fd) == 0;
     if (close(fd) != 0)
         ok = false;
     if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {

@@ -138,6 +138,23 @@ class VolumeKeys(unittest.TestCase):
             self.assertEqual(slots()[0], level)
 
 
+class StartUp(unittest.TestCase):
+    def setUp(self):
+        reset_between_tests()
+
+    def test_saves_interrupted_earlier_leave_nothing_behind(self):
+        leftovers = ["/mnt/UDISK/system.json.tmp-Ab12Cd", "/tmp/orvani_osd/keypressedcount.tmp-0zZ9yY"]
+        kept = "/mnt/UDISK/system.json.backup"
+        for path in leftovers + [kept]:
+            write(path, "{")
+        try:
+            with Keywatchd() as kw:
+                self.assertTrue(wait_for(lambda: not any(os.path.exists(p) for p in leftovers)), kw.output())
+                self.assertTrue(os.path.exists(kept))
+        finally:
+            os.unlink(kept)
+
+
 class BacklightKeys(unittest.TestCase):
     def setUp(self):
         reset_between_tests()

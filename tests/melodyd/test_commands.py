@@ -312,6 +312,19 @@ class ListFileTest(unittest.TestCase):
         finally:
             server.stop()
 
+    def test_saves_interrupted_earlier_leave_nothing_behind(self):
+        leftovers = [path + ".tmp-Ab12Cd" for path in LIST_FILES] + ["/tmp/orvani_music/player.pid.tmp-xY12zz"]
+        kept = FAVORITE + ".backup"
+        os.makedirs("/tmp/orvani_music", exist_ok=True)
+        for path in leftovers + [kept]:
+            write(path, "[")
+        try:
+            self.restart(lambda: None)
+            self.assertEqual([p for p in leftovers if os.path.exists(p)], [])
+            self.assertTrue(os.path.exists(kept))
+        finally:
+            os.unlink(kept)
+
     def test_a_large_list_is_kept_whole(self):
         songs = [song("Music/song %05d.mp3" % i) for i in range(5000)]
         write(PLAYLIST, json.dumps(songs, indent=4))

@@ -71,10 +71,11 @@ long drainReports(int fd, long last)
 
 bool isTemporaryOf(const std::string &path, const std::string &candidate)
 {
-    if (candidate.size() != path.size() + 7 || candidate.compare(0, path.size(), path) != 0 ||
-        candidate[path.size()] != '.')
+    static const std::string infix = ".tmp-";
+    if (candidate.size() != path.size() + infix.size() + 6 || candidate.compare(0, path.size(), path) != 0 ||
+        candidate.compare(path.size(), infix.size(), infix) != 0)
         return false;
-    for (size_t i = path.size() + 1; i < candidate.size(); ++i)
+    for (size_t i = path.size() + infix.size(); i < candidate.size(); ++i)
         if (!isalnum(static_cast<unsigned char>(candidate[i])))
             return false;
     return true;

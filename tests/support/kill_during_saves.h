@@ -34,7 +34,7 @@ struct KillFigures {
 
 KillFigures killDuringSaves(const KillDuringSaves &run);
 
-// True for a temporary file of a save of path ("<path>.XXXXXX").
+// True for a temporary file of a save of path ("<path>.tmp-XXXXXX").
 bool isTemporaryOf(const std::string &path, const std::string &candidate);
 
 } // namespace sandbox

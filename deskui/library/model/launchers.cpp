@@ -116,6 +116,9 @@ void copyFile(const std::string &from, const std::string &to)
         }
     }
     close(in);
+    // Flushed before the rename, or a power cut may leave an empty file.
+    if (ok)
+        ok = fsync(out) == 0;
     if (out >= 0 && close(out) != 0)
         ok = false;
     if (!ok || rename(tmp.c_str(), to.c_str()) != 0) {
