@@ -135,7 +135,7 @@ std::string getUserCoverPath(const std::string &path)
 SDL_Surface *widget_fit_cover(SDL_Surface *image)
 {
     if (image->w == kCoverBox && image->h == kCoverBox)
-        return image;
+        return widget_to_argb(image);
     CoverSize size = widget_cover_size(image->w, image->h);
     // Red first in memory (a red mask of 0xff) comes out as ARGB too.
     bool swapRedBlue = image->format->BytesPerPixel == 4 && image->format->Rmask == 0xff;

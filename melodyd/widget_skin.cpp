@@ -83,7 +83,7 @@ SDL_Surface *load_pic(const char *name)
         image = tryLoad(std::string(WIDGET_SKIN_FOLDER) + name);
     if (!image)
         oprintf("open %s fail\n", name);
-    return image;
+    return image ? widget_to_argb(image) : nullptr;
 }
 
 void init_skin()
@@ -115,4 +115,15 @@ SDL_Surface *skin_image(SkinImage image)
 SDL_Surface *widget_create_surface(int width, int height)
 {
     return SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 32, 0xff0000, 0xff00, 0xff, 0xff000000);
+}
+
+SDL_Surface *widget_to_argb(SDL_Surface *image)
+{
+    SDL_Surface *pattern = widget_create_surface(1, 1);
+    SDL_Surface *converted = pattern ? SDL_ConvertSurface(image, pattern->format, SDL_SWSURFACE) : nullptr;
+    SDL_FreeSurface(pattern);
+    if (!converted)
+        return image;
+    SDL_FreeSurface(image);
+    return converted;
 }

@@ -50,5 +50,9 @@ void uninit_skin();
 // The loaded image, or null when it is missing.
 SDL_Surface *skin_image(SkinImage image);
 
-// A canvas-sized 32-bit ARGB surface.
+// A 32-bit ARGB surface (the canvas's pixels).
 SDL_Surface *widget_create_surface(int width, int height);
+// The image in the canvas's pixel format, its alpha kept (the image is taken
+// over). Blits between surfaces of that format copy opaque pixels exactly
+// and cost the least, which counts on a frame loop.
+SDL_Surface *widget_to_argb(SDL_Surface *image);
