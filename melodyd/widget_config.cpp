@@ -73,7 +73,10 @@ void widget_config_load(WidgetConfig *config)
 
 size_t widget_canvas_bytes(const WidgetConfig &config)
 {
-    if (config.bpp != 32 || config.width < 1 || config.height < 1)
+    constexpr int64_t kMaxSide = kWidgetCanvasMaxBytes / 4;
+    // Each side bounded first, so that the product stays far inside 64 bits.
+    if (config.bpp != 32 || config.width < 1 || config.height < 1 || config.width > kMaxSide ||
+        config.height > kMaxSide)
         return 0;
     int64_t bytes = config.width * config.height * (config.bpp / 8);
     if (bytes < 4 || bytes > static_cast<int64_t>(kWidgetCanvasMaxBytes))
