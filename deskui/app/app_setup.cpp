@@ -6,6 +6,7 @@
 #include "deskui/library/library_pages.h"
 #include "deskui/library/model/rom_win_idx.h"
 #include "deskui/settings/settings_install.h"
+#include "deskui/network/network_pages.h"
 #include "deskui/shell/window.h"
 
 namespace {
@@ -20,6 +21,7 @@ void setUpApplication()
     registerAppWindows();
     registerLibraryPages();
     registerSettingsPages();
+    registerNetworkPages();
     installIconMenuChoices();
     gStorageEventHandler = handleStorageEvent;
     gSaveOnLeaving = saveListPositions;

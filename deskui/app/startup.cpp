@@ -21,6 +21,7 @@
 #include "deskui/library/model/scan_progress.h"
 #include "deskui/library/model/sdcard_layout.h"
 #include "deskui/library/scanning_screen.h"
+#include "deskui/network/network_pages.h"
 #include "deskui/shell/background.h"
 #include "deskui/shell/device_utils.h"
 #include "deskui/shell/event_pump.h"
@@ -319,9 +320,10 @@ int deskuiMain(int argc, char **argv)
         runProgram({"/etc/init.d/sshd", "stop"});
     writeThemeHandOff();
 
-    // Wi-Fi (station or access point from slots 14 and 15, then the Wi-Fi
-    // monitor) and Bluetooth (request FIFO, reader thread, the switch-off
-    // request) start here once the network part is in.
+    // Wi-Fi: station or access point from slots 14 and 15, then the monitor.
+    startNetwork();
+    // Bluetooth (request FIFO, reader thread, the switch-off request) starts
+    // here once the Bluetooth link is in.
 
     // The menu handles no signals: SIGTERM ends it as it ends any program.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -413,9 +415,11 @@ int deskuiMain(int argc, char **argv)
     // The app icons (gAppIconList) are deleted here once the catalogue is in.
     freeScreenResources();
     saveRecentList();
+    // Before the slots go: a status callback reading a detached slot would
+    // take Wi-Fi for switched off and end the supplicant.
+    stopNetwork();
     UninitKeyShm(&gShmInfo);
-    // The Wi-Fi monitor and the Bluetooth reader are stopped here once the
-    // network part is in.
+    // The Bluetooth reader is stopped here once the Bluetooth link is in.
     closeJoyStick();
     if (s_disp_fd >= 0)
         close(s_disp_fd);

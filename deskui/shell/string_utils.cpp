@@ -90,7 +90,8 @@ int replaceline(std::string &file, std::string &key, std::string &value)
         bool lineEnd = end != std::string::npos;
         std::string line = text.substr(start, lineEnd ? end - start : std::string::npos);
         start = lineEnd ? end + 1 : text.size();
-        if (startsWith(line, prefix) && line.size() > prefix.size()) {
+        // A line with an empty value is the key's line as much as any other.
+        if (startsWith(line, prefix)) {
             if (remove)
                 continue;
             line = prefix + value;

@@ -27,6 +27,7 @@ struct Monitor {
     bool started = false;           // s_wifi_mon_started
     bool running = false;           // the thread is in its loop
     bool woken = false;
+    bool inCallback = false;
     WifiStatusCallback callback = nullptr; // s_wifi_monitor_cb
 };
 
@@ -67,11 +68,23 @@ bool pauseUnlessStopped(int ms)
     return m.started;
 }
 
-WifiStatusCallback currentCallback()
+// Runs the callback unless the monitor was stopped meanwhile; the stop
+// waits for a callback under way, so none runs after it returned.
+void runCallback(const WPA_MSG &msg)
 {
     Monitor &m = monitor();
+    WifiStatusCallback callback;
+    {
+        std::lock_guard<std::mutex> hold(m.lock);
+        if (!m.started || !m.callback)
+            return;
+        callback = m.callback;
+        m.inCallback = true;
+    }
+    callback(msg);
     std::lock_guard<std::mutex> hold(m.lock);
-    return m.callback;
+    m.inCallback = false;
+    m.ended.notify_all();
 }
 
 void restartDhcp()
@@ -104,8 +117,7 @@ void thread_wifi_monitor()
         if (check_process_exist("wpa_supplicant", 0, 0) >= 0) {
             WPA_MSG msg = rx_get_wpa_msg();
             publishWifiStatus(msg);
-            if (WifiStatusCallback callback = currentCallback())
-                callback(msg);
+            runCallback(msg);
         } else {
             // Without a supplicant there is no station, whatever it said last.
             publishWifiStatus(WPA_MSG());
@@ -183,6 +195,7 @@ void stopWifiMonitor()
     m.started = false;
     m.callback = nullptr;
     m.wake.notify_all();
+    m.ended.wait_for(hold, std::chrono::milliseconds(kWifiCallbackStopMs), [&m] { return !m.inCallback; });
     m.ended.wait_for(hold, std::chrono::milliseconds(500), [&m] { return !m.running; });
 }
 

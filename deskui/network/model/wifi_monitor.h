@@ -22,7 +22,8 @@ void wifiStartup();
 using WifiStatusCallback = void (*)(const WPA_MSG &msg);
 // Starts the monitor thread (detached) unless it runs already.
 void startWifiMonitor(WifiStatusCallback callback);
-// Clears the run flag and the callback and waits up to 0.5 s for the thread.
+// Clears the run flag and the callback, lets a callback under way finish
+// (at most kWifiCallbackStopMs) and waits up to 0.5 s for the thread.
 void stopWifiMonitor();
 bool wifiMonitorRunning();
 
@@ -36,3 +37,5 @@ constexpr int kWifiDhcpPauseMs = 5000;
 // A DHCP client that has no lease after this long is left to go on trying
 // in the background.
 constexpr int kWifiDhcpWaitMs = 20000;
+// A callback switching modes runs a few tools, each with its own limit.
+constexpr int kWifiCallbackStopMs = 15000;

@@ -1,0 +1,19 @@
+#pragma once
+// The network part in the running menu: its pages registered by window
+// type, and the Wi-Fi control started before the first frame and stopped
+// at shutdown, with what it tells the menu (user events, the status bar's
+// Wi-Fi status) wired in.
+
+enum NetworkWindowType {
+    NETWORK_TYPE_WIFI = 25,
+    NETWORK_TYPE_HOTSPOT = 38,
+};
+
+// The Wi-Fi and hotspot pages inside the generic list window.
+void registerNetworkPages();
+
+// The menu's start-up: the event sink and the status source, the choice
+// between station and access-point mode, the Wi-Fi monitor.
+void startNetwork();
+// The menu's shutdown: the monitor told to stop (waited for at most 0.5 s).
+void stopNetwork();

@@ -1,0 +1,229 @@
+#include "deskui/network/wifi_menu.h"
+
+#include "common/logger.h"
+#include "common/process_lookup.h"
+#include "common/settings_store.h"
+#include "deskui/network/model/wifi_lists.h"
+#include "deskui/network/model/wifi_monitor.h"
+#include "deskui/network/wifi_actions.h"
+#include "deskui/shell/command_codes.h"
+#include "deskui/shell/lang.h"
+#include "deskui/shell/notify_window.h"
+#include "deskui/shell/text.h"
+#include "deskui/shell/theme.h"
+#include "deskui/shell/window.h"
+
+#include <pthread.h>
+
+std::atomic<bool> WifiMenu::sMonitorRunning{false};
+
+namespace {
+constexpr int kStrWifi = 111;
+constexpr int kStrScanning = 120;
+constexpr int kStrConnectFailed = 135;
+constexpr int kStrOk = 46;
+constexpr int kSlotLookMs = 100;
+
+OrvaniSurface *themeImage(const char *name)
+{
+    return LoadOrvaniSurface(networkThemeFolder(), name);
+}
+} // namespace
+
+WifiMenu::WifiMenu()
+{
+    mIcons.locked = themeImage("skin/wifi-locked.png");
+    mIcons.connected = themeImage("skin/wifi-connected.png");
+    mIcons.signal[0] = themeImage("skin/ic-setting-wifi-01.png");
+    mIcons.signal[1] = themeImage("skin/ic-setting-wifi-02.png");
+    mIcons.signal[2] = themeImage("skin/ic-setting-wifi-03.png");
+    mSwitch.on = themeImage("skin/sw-on.png");
+    mSwitch.off = themeImage("skin/sw-off.png");
+
+    if (!hotspotOn()) {
+        if (GetKeyShm(&gShmInfo, SLOT_WIFI) != 0) {
+            int hostapd = check_process_exist("hostapd", 0, 0);
+            if (hostapd >= 0) {
+                // Leaving the access point takes seconds: under a progress
+                // dialog, which then asks for the saved list and a scan.
+                showWifiProgress(kStrWifi, new WifiStationModeAction(hostapd));
+            } else {
+                mRefreshSaved = true;
+                setWifiScanRequested(true);
+            }
+        }
+        addRow(new WifiOnOffLabel(mSwitch, true));
+    } else {
+        addRow(new WifiLabel());
+        addRow(new WifiOnOffLabel(mSwitch, false));
+    }
+    sMonitorRunning = true;
+    mMonitor = std::thread(&WifiMenu::monitor_thread, this);
+}
+
+WifiMenu::~WifiMenu()
+{
+    {
+        std::lock_guard<std::mutex> hold(mLock);
+        sMonitorRunning = false;
+        mWake.notify_all();
+    }
+    if (mMonitor.joinable())
+        mMonitor.join();
+    clearItemList();
+    delete mIcons.locked;
+    delete mIcons.connected;
+    for (OrvaniSurface *icon : mIcons.signal)
+        delete icon;
+    delete mSwitch.on;
+    delete mSwitch.off;
+}
+
+bool WifiMenu::hotspotOn() const
+{
+    return GetKeyShm(&gShmInfo, SLOT_HOSTAP) != 0;
+}
+
+WifiItem *WifiMenu::networkRow(int index) const
+{
+    return dynamic_cast<WifiItem *>(rowAt(index));
+}
+
+void WifiMenu::monitor_thread()
+{
+    pthread_setname_np(pthread_self(), "wifimonitor");
+    int last = GetKeyShm(&gShmInfo, SLOT_WIFI);
+    std::unique_lock<std::mutex> hold(mLock);
+    while (sMonitorRunning) {
+        if (mRefreshSaved.exchange(false)) {
+            hold.unlock();
+            rx_wifi_do_list_network();
+            hold.lock();
+            continue;
+        }
+        mWake.wait_for(hold, std::chrono::milliseconds(kSlotLookMs));
+        int now = GetKeyShm(&gShmInfo, SLOT_WIFI);
+        if (last == 0 && now == 1) {
+            if (postCommandEvent(CODE_WIFI_SLOT_ON) != 0)
+                oprintf("%s : %d Failed to push SDL event: %s\n", __func__, __LINE__, SDL_GetError());
+            last = 1;
+        } else if (last != 0 && now == 0) {
+            if (postCommandEvent(CODE_WIFI_SLOT_OFF) != 0)
+                oprintf("%s : %d Failed to push SDL event: %s\n", __func__, __LINE__, SDL_GetError());
+            last = 0;
+        }
+    }
+}
+
+int WifiMenu::select()
+{
+    if (hotspotOn())
+        return -1;
+    if (mCurrPos == 0) {
+        showWifiProgress(kStrWifi, new WifiRadioSwitchAction());
+        return -1;
+    }
+    if (WifiItem *row = networkRow(mCurrPos))
+        mChosenSsid = row->ssid();
+    return WifiMenuDrawer::select();
+}
+
+void WifiMenu::showOnlySwitch()
+{
+    clearItemList();
+    addRow(new WifiOnOffLabel(mSwitch, true));
+    mCurrPos = 0;
+}
+
+void WifiMenu::showScanResults()
+{
+    std::string cursorSsid;
+    if (WifiItem *row = networkRow(mCurrPos))
+        cursorSsid = row->ssid();
+    clearItemList();
+    addRow(new WifiOnOffLabel(mSwitch, true));
+    mNetworks = copyScanList();
+    oprintf("get_wifi_scan_result return %d\n", static_cast<int>(mNetworks.size()));
+    const WIFI_ITEM *first = nullptr;
+    for (const WIFI_ITEM &network : mNetworks) {
+        if (network.connected) {
+            first = &network;
+            break;
+        }
+    }
+    if (first)
+        addRow(new WifiItem(*first, mIcons, new WifiItemAction(*first)));
+    for (const WIFI_ITEM &network : mNetworks)
+        if (&network != first)
+            addRow(new WifiItem(network, mIcons, new WifiItemAction(network)));
+    // The cursor stays on the network it was on, wherever the new scan put it.
+    int cursor = 0;
+    for (int i = 1; i < getListNum() && !cursorSsid.empty(); ++i)
+        if (networkRow(i)->ssid() == cursorSsid)
+            cursor = i;
+    mCurrPos = cursorSsid.empty() ? std::min(mCurrPos, getListNum() - 1) : cursor;
+    setWifiScanRequested(false);
+}
+
+void WifiMenu::setConnectedMarks(const std::string &ssid)
+{
+    for (int i = 0; i < getListNum(); ++i)
+        if (WifiItem *row = networkRow(i))
+            row->mConnected = !ssid.empty() && row->ssid() == ssid;
+}
+
+int WifiMenu::onUnhandledEvent(int code)
+{
+    switch (code) {
+    case CODE_WIFI_SCAN_DONE:
+        if (hotspotOn())
+            return -1;
+        showScanResults();
+        return CODE_REDRAW;
+    case CODE_WIFI_CONNECTED:
+        oprintf("event wifi %s id %d\n", "connected", mCurrPos);
+        // By name: a scan since the choice may have moved the rows.
+        setConnectedMarks(mChosenSsid);
+        return CODE_REDRAW;
+    case CODE_WIFI_FORGOTTEN:
+        oprintf("event wifi %s id %d\n", "disconnected", mCurrPos);
+        setConnectedMarks("");
+        return CODE_REDRAW;
+    case CODE_WIFI_STATE_CHANGED: {
+        WPA_MSG status = wifiStatus();
+        setConnectedMarks(status.stage == WIFI_STAGE_COMPLETED ? status.ssid : "");
+        return CODE_REDRAW;
+    }
+    case CODE_WIFI_CONNECT_FAILED:
+        setConnectedMarks("");
+        if (gWinList) {
+            OrvanisWindow *notice = new NotifyWindow(getLangStr(kStrConnectFailed), getLangStr(kStrOk), nullptr);
+            notice->init();
+            gWinList->push_back(notice);
+        }
+        return -1;
+    case CODE_WIFI_SLOT_OFF:
+        if (hotspotOn())
+            return -1;
+        showOnlySwitch();
+        setWifiScanRequested(false);
+        return CODE_REDRAW;
+    case CODE_WIFI_SLOT_ON:
+        if (hotspotOn())
+            return -1;
+        mRefreshSaved = true;
+        mWake.notify_all();
+        setWifiScanRequested(true);
+        showOnlySwitch();
+        return CODE_REDRAW;
+    default:
+        return -1;
+    }
+}
+
+void WifiMenu::draw()
+{
+    WifiMenuDrawer::draw();
+    if (getListNum() < 2 && GetKeyShm(&gShmInfo, SLOT_WIFI) != 0)
+        DrawString(gListFontTxt, {0, 70, 1280, 580}, getLangStr(kStrScanning), gListColorTxt, ALIGN_CENTER);
+}
