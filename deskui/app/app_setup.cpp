@@ -5,8 +5,8 @@
 #include "deskui/app/window_factory.h"
 #include "deskui/library/library_pages.h"
 #include "deskui/library/model/rom_win_idx.h"
-#include "deskui/settings/settings_install.h"
 #include "deskui/network/network_pages.h"
+#include "deskui/settings/settings_install.h"
 #include "deskui/shell/window.h"
 
 namespace {

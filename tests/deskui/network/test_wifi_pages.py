@@ -64,19 +64,33 @@ def commands_from(name):
     return calls[first:]
 
 
-def end_daemons():
-    """Ends the daemons a test left (the sandbox's own processes only)."""
+DAEMONS = (b"wpa_supplicant", b"udhcpc", b"hostapd", b"udhcpd")
+
+
+def signal_daemons():
+    """Kills the daemons a test left and the stand-ins still starting (the
+    sandbox's own processes only); how many it found."""
+    found = 0
     for pid in os.listdir("/proc"):
-        if not pid.isdigit():
+        if not pid.isdigit() or int(pid) == os.getpid():
             continue
         try:
             with open("/proc/%s/cmdline" % pid, "rb") as f:
-                program = f.read().split(b"\0")[0]
+                words = f.read().split(b"\0")
         except OSError:
             continue
-        if program in (b"wpa_supplicant", b"udhcpc", b"hostapd", b"udhcpd"):
-            os.kill(int(pid), signal.SIGKILL)
-    wait_for(lambda: not any(wifi_world.process_runs(n) for n in ("wpa_supplicant", "udhcpc", "hostapd", "udhcpd")))
+        starting = any(w.endswith(b"/fakebin/" + name) for w in words[1:2] for name in DAEMONS)
+        if words[0] in DAEMONS or starting:
+            try:
+                os.kill(int(pid), signal.SIGKILL)
+                found += 1
+            except ProcessLookupError:
+                pass
+    return found
+
+
+def end_daemons():
+    wait_for(lambda: signal_daemons() == 0, timeout=20)
 
 
 def top_type(menu):

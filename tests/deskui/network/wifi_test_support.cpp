@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <cjson/cJSON.h>
+#include <dirent.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -130,12 +133,40 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs)
     }
 }
 
+namespace {
+// The daemons the world leaves, and the stand-ins still starting up (a
+// Python process that has not yet left its named daemon behind).
+int signalDaemonsAndStandIns()
+{
+    static const char *const kNames[] = {"wpa_supplicant", "udhcpc", "hostapd", "udhcpd"};
+    int count = 0;
+    for (const char *name : kNames)
+        count += signalProcessesNamed(name, SIGKILL);
+    DIR *proc = opendir("/proc");
+    if (!proc)
+        return count;
+    while (struct dirent *entry = readdir(proc)) {
+        if (!isdigit(static_cast<unsigned char>(entry->d_name[0])) || atoi(entry->d_name) == getpid())
+            continue;
+        std::string line = sandbox::readFile(std::string("/proc/") + entry->d_name + "/cmdline");
+        for (const char *name : kNames) {
+            if (line.find(std::string("/fakebin/") + name + '\0') != std::string::npos &&
+                kill(atoi(entry->d_name), SIGKILL) == 0)
+                ++count;
+        }
+    }
+    closedir(proc);
+    return count;
+}
+} // namespace
+
 void endDaemons()
 {
+    // Until a pass finds none: a stand-in caught while starting may leave
+    // its daemon behind only after the pass that ended the others.
+    EXPECT_TRUE(waitFor([] { return signalDaemonsAndStandIns() == 0; }, 20000));
     for (const char *name : {"wpa_supplicant", "udhcpc", "hostapd", "udhcpd"})
-        signalProcessesNamed(name, SIGKILL);
-    for (const char *name : {"wpa_supplicant", "udhcpc", "hostapd", "udhcpd"})
-        EXPECT_TRUE(waitFor([name] { return !processRuns(name); })) << name;
+        EXPECT_TRUE(waitFor([name] { return !processRuns(name); }, 20000)) << name;
     reapBackgroundChildren();
 }
 
