@@ -29,6 +29,25 @@ list(REMOVE_DUPLICATES device_library_dirs)
 list(JOIN device_library_dirs ":" device_library_path)
 file(WRITE ${PROJECT_BINARY_DIR}/device-library-path.txt "${device_library_path}\n")
 
+# A device tree built with stand-ins for the console's own libraries says so
+# in its top folder, where the image's maker sees it (check-device-tree too).
+if(ORVANI_PLATFORM STREQUAL "device")
+  set(stand_in_mark ${PROJECT_BINARY_DIR}/STAND-INS.txt)
+  if(ORVANI_DEVICE_STAND_INS)
+    set(stand_in_text "This is a test image. These device seams are the host stand-ins, not the console's:\n")
+    foreach(seam ${ORVANI_DEVICE_STAND_INS})
+      string(APPEND stand_in_text "  ${seam}\n")
+    endforeach()
+    string(APPEND stand_in_text "varcell: the setting slots are a file under /dev/shm that only our programs share.\n"
+                                "mixer: the volume is written to files under /var/lib/orvani-host/alsa and reaches no sound card.\n"
+                                "titledex: no game names from the maker's library.\n")
+    file(WRITE ${stand_in_mark} "${stand_in_text}")
+    install(FILES ${stand_in_mark} DESTINATION .)
+  elseif(EXISTS ${stand_in_mark})
+    file(REMOVE ${stand_in_mark})
+  endif()
+endif()
+
 # The built-in theme is generated into the build tree.
 if(TARGET deskui_res)
   install(DIRECTORY ${PROJECT_BINARY_DIR}/res/ DESTINATION res PATTERN .stamp EXCLUDE)
