@@ -172,3 +172,24 @@ int removeLeftoverTemporaries(const char *path)
     closedir(dir);
     return removed;
 }
+
+bool readLine(FILE *fp, std::string *line, size_t limit)
+{
+    line->clear();
+    char chunk[4096];
+    bool any = false, tooLong = false;
+    while (fgets(chunk, sizeof chunk, fp)) {
+        any = true;
+        size_t length = strlen(chunk);
+        if (!tooLong) {
+            line->append(chunk, length);
+            if (line->size() > limit) {
+                tooLong = true;
+                line->clear();
+            }
+        }
+        if (length > 0 && chunk[length - 1] == '\n')
+            break;
+    }
+    return any;
+}

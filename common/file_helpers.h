@@ -35,3 +35,8 @@ int removeLeftoverTemporaries(const char *path);
 bool isSafeRelativePath(const std::string &path);
 // True for an absolute path without "." or ".." components.
 bool isCleanAbsolutePath(const std::string &path);
+
+// Reads the next line of fp whole, with its line feed, into *line; false at
+// the end of the file. A line longer than limit bytes is read past and
+// given as "", which no reader of a line-per-record file takes.
+bool readLine(FILE *fp, std::string *line, size_t limit);

@@ -59,7 +59,11 @@ void writeEnglishFile()
 }
 
 // The arguments a format takes: each conversion as its length modifier and
-// letter, '*' widths as an int.
+// letter, '*' widths as an int. A width or precision of more than two digits
+// makes the format unusable: "%999999999d" would make every draw that uses
+// it format for seconds.
+constexpr int kFormatWidthDigitsMax = 2;
+
 std::string formatArguments(const char *format)
 {
     std::string arguments;
@@ -71,9 +75,16 @@ std::string formatArguments(const char *format)
             continue;
         while (*p && strchr("-+ #0'", *p))
             ++p;
-        for (; *p && (isdigit(static_cast<unsigned char>(*p)) || *p == '*' || *p == '.'); ++p)
+        int digits = 0;
+        for (; *p && (isdigit(static_cast<unsigned char>(*p)) || *p == '*' || *p == '.'); ++p) {
+            digits = isdigit(static_cast<unsigned char>(*p)) ? digits + 1 : 0;
+            if (digits > kFormatWidthDigitsMax) {
+                arguments += "?";
+                return arguments;
+            }
             if (*p == '*')
                 arguments += "i,";
+        }
         std::string conversion;
         while (*p && strchr("hlLqjzt", *p))
             conversion += *p++;

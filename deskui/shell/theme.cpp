@@ -156,15 +156,24 @@ void walkThemeFolders(std::vector<ThemeItem> &list, const char *root)
 }
 
 // Sizes of zero or less would make every font fail to open, and with the
-// list font gone the skin, so start-up would fail on every boot.
+// list font gone the skin, so start-up would fail on every boot; a size far
+// beyond the 720-line screen takes seconds and gigabytes per word drawn.
+constexpr int kThemeFontSizeMin = 8;
+constexpr int kThemeFontSizeMax = 200;
+
 void readFontSizes(ThemeItem &theme, const cJSON *sizes)
 {
     if (!cJSON_IsObject(sizes))
         return;
     for (int i = 0; i < kThemeFontCount; ++i) {
         const cJSON *size = jsonGetItem(sizes, kThemeFontKeys[i]);
-        if (cJSON_IsNumber(size) && size->valueint > 0)
+        if (!cJSON_IsNumber(size))
+            continue;
+        if (size->valuedouble >= kThemeFontSizeMin && size->valuedouble <= kThemeFontSizeMax)
             theme.fontSizes[i] = size->valueint;
+        else
+            oprintf("theme font size %s %g is outside %d..%d\n", kThemeFontKeys[i], size->valuedouble,
+                    kThemeFontSizeMin, kThemeFontSizeMax);
     }
 }
 

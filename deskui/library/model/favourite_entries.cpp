@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cjson/cJSON.h>
+#include <climits>
 #include <cstring>
 #include <unistd.h>
 
@@ -80,10 +81,10 @@ std::vector<FavouriteEntry> readFavourites(FILE *fp)
     if (!fp)
         return entries;
     rewind(fp);
-    char line[kFavouriteLineMax];
-    while (fgets(line, sizeof line, fp)) {
+    std::string line;
+    while (readLine(fp, &line, kFavouriteLineMax)) {
         FavouriteEntry entry;
-        if (parseFavouriteLine(line, &entry))
+        if (parseFavouriteLine(line.c_str(), &entry))
             entries.push_back(std::move(entry));
     }
     return entries;
@@ -91,23 +92,26 @@ std::vector<FavouriteEntry> readFavourites(FILE *fp)
 
 int nextFavouriteOrder(FILE *fp)
 {
-    int parsed = 0;
-    int largest = 0;
+    // Counted and compared as doubles: an edited "order" of 1e10 or
+    // 2147483647 must not overflow the next one, which stays an int.
+    double parsed = 0;
+    double largest = 0;
     if (fp) {
         rewind(fp);
-        char line[kFavouriteLineMax];
-        while (fgets(line, sizeof line, fp)) {
-            cJSON *object = cJSON_Parse(line);
+        std::string line;
+        while (readLine(fp, &line, kFavouriteLineMax)) {
+            cJSON *object = cJSON_Parse(line.c_str());
             if (!object)
                 continue;
             ++parsed;
             const cJSON *order = jsonGetItem(object, "order");
             if (cJSON_IsNumber(order))
-                largest = std::max(largest, order->valueint);
+                largest = std::max(largest, order->valuedouble);
             cJSON_Delete(object);
         }
     }
-    return 1 + std::max(parsed, largest);
+    const double next = 1 + std::max(parsed, largest);
+    return next >= INT_MAX ? INT_MAX : static_cast<int>(next);
 }
 
 std::string favouriteAddLine(const FavouriteEntry &entry, bool withOrder, int order)

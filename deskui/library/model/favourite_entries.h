@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-constexpr int kFavouriteLineMax = 8192;
+// Far above the longest line the menu writes (four paths and a label, each
+// control byte escaped to six), so no entry it wrote is ever cut.
+constexpr size_t kFavouriteLineMax = 1024 * 1024;
 
 struct FavouriteEntry {
     std::string label;

@@ -8,8 +8,9 @@
 #include <cstring>
 
 namespace {
-constexpr int kLineMax = 8192;
-}
+// Far above the longest line the menu writes; see favourite_entries.h.
+constexpr size_t kLineMax = 1024 * 1024;
+} // namespace
 
 bool isFavourite(FILE *favourites, const char *path)
 {
@@ -17,10 +18,10 @@ bool isFavourite(FILE *favourites, const char *path)
         return false;
     const std::string quoted = std::string("\"") + path + "\"";
     rewind(favourites);
-    char line[kLineMax];
-    while (fgets(line, sizeof line, favourites)) {
-        if (strstr(line, quoted.c_str())) {
-            oprintf("isFavourite found %s in file line(%s)\n", path, line);
+    std::string line;
+    while (readLine(favourites, &line, kLineMax)) {
+        if (line.find(quoted) != std::string::npos) {
+            oprintf("isFavourite found %s in file line(%s)\n", path, line.c_str());
             return true;
         }
     }
@@ -34,9 +35,9 @@ int removeFavouritesOf(const std::string &rompath)
         return 0;
     std::string kept;
     int removed = 0;
-    char line[kLineMax];
-    while (fgets(line, sizeof line, in)) {
-        cJSON *object = cJSON_Parse(line);
+    std::string line;
+    while (readLine(in, &line, kLineMax)) {
+        cJSON *object = cJSON_Parse(line.c_str());
         if (!object)
             continue;
         const cJSON *name = jsonGetItem(object, "label");

@@ -43,14 +43,20 @@ int add2RecentList(const char *label, const char *launch, const char *rompath, c
     return 1;
 }
 
+namespace {
+constexpr size_t kRecentLineMax = 1024 * 1024;
+} // namespace
+
 void loadRecentList(const char *path)
 {
     FILE *fp = fopen(path, "re");
     if (!fp)
         return;
-    char line[8192];
-    while (fgets(line, sizeof line, fp)) {
-        cJSON *object = cJSON_Parse(line);
+    // Lines are read whole: one the menu wrote is never cut, however many
+    // control bytes its label escapes.
+    std::string line;
+    while (readLine(fp, &line, kRecentLineMax)) {
+        cJSON *object = cJSON_Parse(line.c_str());
         if (!object)
             continue;
         const cJSON *label = jsonGetItem(object, "label");

@@ -143,6 +143,13 @@ TEST(FormatArguments, Comparison)
     EXPECT_FALSE(sameFormatArguments("%d", "%*d"));
     EXPECT_FALSE(sameFormatArguments("%d", "%d %"));
     EXPECT_FALSE(sameFormatArguments("%d/%d", "%d"));
+    // Widths and precisions are bounded to two digits.
+    EXPECT_FALSE(sameFormatArguments("%d Games", "%999999999d Games"));
+    EXPECT_FALSE(sameFormatArguments("%d Games", "%100d Games"));
+    EXPECT_FALSE(sameFormatArguments("%s", "%.999s"));
+    EXPECT_FALSE(sameFormatArguments("%s", "%5.999s"));
+    EXPECT_TRUE(sameFormatArguments("%d", "%-99d"));
+    EXPECT_TRUE(sameFormatArguments("%s", "%12.34s"));
 }
 
 } // namespace

@@ -54,6 +54,15 @@ TEST_F(Themes, ARecordTakesOnlyWellFormedMembers)
     EXPECT_EQ(theme.fontSizes[0], 28);
     EXPECT_EQ(theme.fontSizes[8], 24); // zero keeps the default
     EXPECT_EQ(theme.fontSizes[10], 44); // so does a negative size
+    // Sizes are bounded to what the screen can use, 8 to 200.
+    ThemeItem bounded = themeFrom(R"({"name": "Big", "fontsize": {"nav_font1": 10000, "nav_font2": 200,
+        "content_font1": 201, "content_font2": 8, "content_font3": 7, "content_font4": 1e300}})");
+    EXPECT_EQ(bounded.fontSizes[0], 32);
+    EXPECT_EQ(bounded.fontSizes[1], 200);
+    EXPECT_EQ(bounded.fontSizes[2], 36);
+    EXPECT_EQ(bounded.fontSizes[3], 8);
+    EXPECT_EQ(bounded.fontSizes[4], 48);
+    EXPECT_EQ(bounded.fontSizes[5], 72);
     EXPECT_EQ(theme.colors[0].r, 255);
     EXPECT_EQ(theme.colors[0].g, 0);
     EXPECT_EQ(theme.colors[0].a, 255);

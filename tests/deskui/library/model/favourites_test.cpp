@@ -4,6 +4,8 @@
 #include "deskui/library/model/recent_list.h"
 #include "library_fixture.h"
 
+#include <cstring>
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -72,6 +74,10 @@ TEST_F(Favourites, AddedGameGetsTheNextOrder)
          8},
         {"ten lines below ten", std::string(), 11},
         {"unparsable lines do not count", "nope\n{\"label\":\"a\",\"launch\":\"x\",\"order\":1}\n{broken\n", 2},
+        // Edited orders beyond an int do not overflow the next one.
+        {"the largest int", "{\"label\":\"a\",\"launch\":\"x\",\"order\":2147483647}\n", 2147483647},
+        {"far beyond", "{\"label\":\"a\",\"launch\":\"x\",\"order\":1e10}\n", 2147483647},
+        {"very negative", "{\"label\":\"a\",\"launch\":\"x\",\"order\":-1e300}\n", 2},
     };
     for (int i = 0; i < 10; ++i)
         cases[2].file += "{\"label\":\"g" + std::to_string(i) + "\",\"launch\":\"x\",\"order\":" + std::to_string(i) +
@@ -126,8 +132,45 @@ TEST_F(Favourites, OrderRuleAndRewriteLeaveNoOldBytes)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(again[i].order, 3 - i);
     EXPECT_EQ(sandbox::readFile(kFile), favouritesFileText(entries));
-    // Replaced beside itself: nothing left over in the folder.
-    EXPECT_FALSE(fixture::exists("/tmp/favourite.tmp"));
+    // Replaced through a file beside it: nothing but the favourites is left
+    // in the folder.
+    std::vector<std::string> names;
+    if (DIR *dir = opendir("/mnt/SDCARD/Roms")) {
+        while (dirent *entry = readdir(dir))
+            if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+                names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"favourite2.json"});
+}
+
+// A label with control bytes is written escaped, six bytes each; the line
+// is still read back whole, in both files that keep labels.
+TEST_F(Favourites, LongEscapedLinesReadBackWhole)
+{
+    const std::string label = "Ctl" + std::string(3000, '\x01');
+    ASSERT_EQ(appendFavourite(game(label, "/r/ctl.gba")), 0);
+    ASSERT_EQ(appendFavourite(game("After", "/r/after.gba")), 0);
+    ASSERT_GT(sandbox::readFile(kFile).size(), 18000u);
+    auto entries = read();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].label, label);
+    EXPECT_EQ(entries[1].order, 2);
+    FILE *fp = fopen(kFile.c_str(), "r");
+    ASSERT_NE(fp, nullptr);
+    EXPECT_TRUE(isFavourite(fp, "/r/after.gba"));
+    fclose(fp);
+
+    const std::string recent = "/mnt/SDCARD/Roms/recentlist.json";
+    gRecentList.clear();
+    add2RecentList(label.c_str(), "/e", "/r/ctl.gba", "", 23, true);
+    ASSERT_EQ(saveRecentList(recent.c_str()), 0);
+    gRecentList.clear();
+    loadRecentList(recent.c_str());
+    ASSERT_EQ(gRecentList.size(), 1u);
+    EXPECT_EQ(gRecentList[0].label, label);
+    gRecentList.clear();
+    unlink(recent.c_str());
 }
 
 TEST_F(Favourites, SameNameIsNotTheSameFavourite)
