@@ -4,8 +4,15 @@
 
 #include "common/logger.h"
 
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
+
+namespace {
+volatile sig_atomic_t s_stop = 0;
+
+void onStop(int) { s_stop = 1; }
+} // namespace
 
 int main()
 {
@@ -13,9 +20,16 @@ int main()
     // Its own messages go to standard output, which the start script may
     // send to a file: one line at a time, so none is lost at a crash.
     setvbuf(stdout, nullptr, _IOLBF, 0);
+    struct sigaction stop = {};
+    stop.sa_handler = onStop;
+    sigaction(SIGTERM, &stop, nullptr);
+    sigaction(SIGINT, &stop, nullptr);
     osd_daemon_start();
-    for (;;) {
+    while (!s_stop) {
         bool visible = osd_daemon_pass();
-        usleep(visible ? 33332 : 200000);
+        if (!s_stop)
+            usleep(visible ? 33332 : 200000);
     }
+    osd_daemon_stop();
+    return 0;
 }

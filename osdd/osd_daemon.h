@@ -9,3 +9,5 @@ void osd_daemon_start();
 // One pass of the main loop; true when something is visible, so the next
 // pass follows sooner.
 bool osd_daemon_pass();
+// Releases what the daemon holds for others (the input grab) before it ends.
+void osd_daemon_stop();

@@ -61,3 +61,37 @@ int evdev_get_uniq(int fd, char *text, size_t size)
 {
     return textQuery(fd, uniqRequest, text, size);
 }
+
+int evdev_grab(int fd, bool exclusive)
+{
+    return ioctl(fd, EVIOCGRAB, exclusive ? 1 : 0) < 0 ? -1 : 0;
+}
+
+bool evdev_grabbed_by_other(int)
+{
+    return false;
+}
+
+namespace {
+bool testBit(const unsigned long *bits, unsigned bit)
+{
+    const unsigned width = sizeof(unsigned long) * 8;
+    return (bits[bit / width] >> (bit % width)) & 1;
+}
+} // namespace
+
+static bool gamepadByIoctl(int fd)
+{
+    unsigned long keys[(KEY_MAX + 1) / (sizeof(unsigned long) * 8) + 1] = {};
+    unsigned long axes[(ABS_MAX + 1) / (sizeof(unsigned long) * 8) + 1] = {};
+    if (ioctl(fd, EVIOCGBIT(EV_KEY, sizeof keys), keys) >= 0)
+        for (unsigned code = BTN_SOUTH; code <= BTN_THUMBR; ++code)
+            if (testBit(keys, code))
+                return true;
+    return ioctl(fd, EVIOCGBIT(EV_ABS, sizeof axes), axes) >= 0 && testBit(axes, ABS_HAT0X);
+}
+
+bool evdev_is_gamepad(int fd)
+{
+    return gamepadByIoctl(fd);
+}

@@ -20,3 +20,16 @@ int evdev_get_id(int fd, EvdevId *id);
 int evdev_get_name(int fd, char *text, size_t size);
 int evdev_get_phys(int fd, char *text, size_t size);
 int evdev_get_uniq(int fd, char *text, size_t size);
+
+// The exclusive grab of an opened input device (EVIOCGRAB): while one
+// descriptor holds it, only that descriptor receives the device's events.
+// 0 on success, -1 with errno set (EBUSY when another holds it already).
+int evdev_grab(int fd, bool exclusive);
+// True when a descriptor of another process holds the grab of this device.
+// The kernel keeps such a device's events from everyone else by itself, so
+// only a stand-in device (a FIFO) ever answers true: a reader then leaves its
+// events to the holder.
+bool evdev_grabbed_by_other(int fd);
+// True when the device reports gamepad buttons (key codes 304 to 318) or a
+// hat: the devices a joystick layer opens.
+bool evdev_is_gamepad(int fd);

@@ -1,0 +1,59 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+struct SDL_Surface;
+
+// The quick menu's widgets: one per package folder with a config.json, shown
+// in the order of the layout file on a grid of 8 columns and 4 rows.
+
+enum WidgetType { WIDGET_NONE = 0, WIDGET_TOGGLE = 1, WIDGET_SLIDER = 2, WIDGET_STATIC = 3, WIDGET_APP = 4 };
+
+constexpr int kMaxWidgets = 64;
+constexpr int kMaxPackageFolders = 100;
+constexpr int kGridColumns = 8;
+constexpr int kGridRows = 4;
+constexpr int kGridCells = kGridColumns * kGridRows;
+constexpr int kCellPitch = 140;
+// An app widget's canvas is a shared file; larger ones are refused.
+constexpr uint64_t kMaxCanvasBytes = 1048576;
+
+struct WidgetRect {
+    int x, y, w, h;
+};
+
+struct OsdWidget {
+    bool placed;
+    int type;
+    int start; // first covered cell, -1 when not placed
+    int gridWidth, gridHeight;
+    WidgetRect rect;
+    char package[64];
+    char folder[520];
+    char icon0[64];
+    char icon1[64];
+    char launch[128];
+    char update[128];
+    char status[128];
+    char cmd[128];
+    char canvasv[64];
+    char value[32];
+    int canvasWidth, canvasHeight, canvasBpp;
+    void *canvasMap;
+    size_t canvasBytes;
+    SDL_Surface *canvas;
+    SDL_Surface *image0;
+    SDL_Surface *image1;
+    int cmdFd;
+};
+
+// A package's config.json: true when it describes a widget of a known type
+// with a package name (strings cut to their fields, numbers 0 when missing).
+bool osd_widget_parse_config(const char *text, size_t length, OsdWidget *widget);
+// The package names of the layout file's "widgetlist", in order, at most
+// capacity; the count, 0 for a text that is no layout.
+int osd_layout_parse_names(const char *text, size_t length, char (*names)[64], int capacity);
+const char *osd_widget_type_name(int type);
+// A program name of a package ("launch", "update") that may run: not empty,
+// no "/" (it lives in the package folder) and not "." or "..".
+bool osd_widget_program_name_ok(const char *name);
