@@ -111,11 +111,21 @@ class Osdd:
         """Waits until the toast canvas was drawn count times in all."""
         return self.wait_logged("osd_msg_update", count)
 
+    def drawn_and_copied(self, count):
+        """Waits until the toast canvas was drawn count times and the pass
+        that drew it went on to time the toasts, so the copy into the layer
+        buffer is complete."""
+        def done():
+            lines = self.log.lines(pid=self.pid)
+            updates = [i for i, line in enumerate(lines) if "osd_msg_update" in line]
+            return len(updates) >= count and any("timeout[" in line for line in lines[updates[count - 1]:])
+        return wait_for(done, 5)
+
     def post_and_wait(self, **toast):
         before = len(self.logged("osd_msg_update"))
         post(**toast)
         assert wait_for(lambda: not os.path.exists(TOAST), 3), "toast file not taken"
-        assert self.drawn(before + 1), self.output()
+        assert self.drawn_and_copied(before + 1), self.output()
 
     def stop(self):
         return self.daemon.stop()

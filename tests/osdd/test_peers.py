@@ -29,7 +29,7 @@ class KeyDaemonMessages(unittest.TestCase):
             kw.dev.tap("VOLUP")
             self.assertTrue(wait_for(lambda: slots()[0] == 11, 3), kw.output())
             self.assertTrue(osd.wait_logged("id[com.orvani.osd.msg.volume] type[5] size[1]"), osd.output())
-            self.assertTrue(osd.wait_logged("osd_msg_update"))
+            self.assertTrue(osd.drawn_and_copied(1), osd.output())
             img = layer()
             # bg_msg_w2.png (400 wide) at 440, 80 with the volume icon at x + 24.
             self.assertGreater(img.getpixel((450, 120))[3], 150, osd.output())

@@ -1,0 +1,303 @@
+"""orvani_osdd's quick menu on the real daemon: widget packages and the
+layout, their placement, the show and hide requests, the fade, the grab,
+moves, OK and cancel on a gamepad FIFO, widget programs and their values, and
+keywatchd's combination opening it."""
+import json
+import os
+import shutil
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from osd_support import Osdd, layer, layer_sets, reset, wait_for, write  # noqa: E402
+from orvani_sandbox import HOST_STATE, set_slot  # noqa: E402
+import kw_support  # noqa: E402
+import png_io  # noqa: E402
+
+HOME = "/usr/orvani/osd"
+WIDGETS = HOME + "/widgets"
+SHOW, HIDE = "/tmp/show_osdd", "/tmp/hide_osdd"
+SHOW_UP = "/tmp/orvani_osd/osdd_show_up"
+HELD = "/tmp/orvani_osd/keypressedcount"
+GRAB = "/tmp/orvani_inputd/grab"
+HOST_GRAB = HOST_STATE + "/evdev/event0.grab"
+EV_SYN, EV_KEY, EV_ABS = 0, 1, 3
+OK_BUTTON, BACK_BUTTON = 305, 304
+
+
+def package(name, **config):
+    folder = os.path.join(WIDGETS, name)
+    os.makedirs(folder, exist_ok=True)
+    config.setdefault("package", name)
+    write(folder + "/config.json", json.dumps(config))
+    return folder
+
+
+def recording_program(folder, name, status=None, script=""):
+    """A package program that records its arguments in /tmp/runs."""
+    path = os.path.join(folder, name)
+    write(path, "#!/bin/sh\necho \"%s $*\" >> /tmp/runs\n%s" % (os.path.basename(folder), script))
+    os.chmod(path, 0o644)  # the daemon makes it executable itself
+    return path
+
+
+def runs():
+    """The program runs since start: the launch programs' own runs at start
+    (without argument) are left out."""
+    lines = open("/tmp/runs").read().splitlines() if os.path.exists("/tmp/runs") else []
+    return [line for line in lines if not line.endswith(" ")]
+
+
+def start_runs():
+    lines = open("/tmp/runs").read().splitlines() if os.path.exists("/tmp/runs") else []
+    return sorted(line for line in lines if line.endswith(" "))
+
+
+def layout(*names):
+    write(HOME + "/osdlayout.json", json.dumps({"widgetlist": [{"package": n} for n in names]}))
+
+
+def clean():
+    reset()
+    kw_support.reset_between_tests()
+    shutil.rmtree(WIDGETS, ignore_errors=True)
+    for path in (HOME + "/osdlayout.json", "/tmp/runs", HOST_GRAB):
+        if os.path.exists(path):
+            os.unlink(path)
+
+
+class Pad(kw_support.InputDevice):
+    def release(self, code):
+        self.send((EV_KEY, code, 1), (EV_SYN, 0, 0))
+        self.send((EV_KEY, code, 0), (EV_SYN, 0, 0))
+
+    def hat(self, axis, value):
+        code = 16 if axis == "x" else 17
+        self.send((EV_ABS, code, value), (EV_SYN, 0, 0), (EV_ABS, code, 0), (EV_SYN, 0, 0))
+
+
+class Placement(unittest.TestCase):
+    def test_packages_placed_on_the_grid(self):
+        # sizes in layout order -> expected start cells (-1: not placed)
+        cases = [
+            ([(2, 2), (4, 1), (1, 1), (1, 1)], [0, 2, 6, 7]),
+            ([(2, 2), (4, 2)], [0, 2]),
+            ([(2, 2)] * 4 + [(4, 1)], [0, 2, 4, 6, 16]),
+            ([(5, 1), (1, 1)], [-1, 0]),
+            ([(4, 2)] * 4 + [(1, 2)], [0, 4, 16, 20, -1]),
+            ([(0, 1), (1, 3), (3, 1)], [-1, -1, 0]),
+        ]
+        for sizes, starts in cases:
+            with self.subTest(sizes=sizes):
+                clean()
+                names = []
+                for i, (w, h) in enumerate(sizes):
+                    package("w%d" % i, type="static", gridwidth=w, gridheight=h)
+                    names.append("w%d" % i)
+                layout(*names)
+                with Osdd() as osd:
+                    for name, start in zip(names, starts):
+                        if start < 0:
+                            self.assertTrue(osd.logged("skip:%s, slot=-1" % name), osd.output())
+                            continue
+                        col, row = start % 8, start // 8
+                        w, h = sizes[names.index(name)]
+                        line = "insert:slot=%d\t [%d, %d, %d, %d] \t %s" % (start, col * 140 + 80, row * 140 + 90,
+                                                                             w * 140 - 20, h * 140 - 20, name)
+                        self.assertTrue(osd.logged(line), (line, osd.output()))
+                    self.assertTrue(osd.logged("%d widgets loaded" % len(sizes)))
+
+    def test_packages_and_layout_that_are_refused(self):
+        clean()
+        package("good", type="toggle", gridwidth=1, gridheight=1)
+        package("weird", type="button", gridwidth=1, gridheight=1)
+        package("noname", type="toggle", package="", gridwidth=1, gridheight=1)
+        os.makedirs(WIDGETS + "/.hidden")
+        write(WIDGETS + "/.hidden/config.json", json.dumps({"type": "toggle", "package": "hidden"}))
+        os.makedirs(WIDGETS + "/broken")
+        write(WIDGETS + "/broken/config.json", "{not json")
+        layout("weird", "hidden", "good", "missing", "good")
+        with Osdd() as osd:
+            self.assertTrue(osd.logged("!!!!!!! [missing] not found !!!!!!!"))
+            self.assertTrue(osd.logged("!!!!!!! [weird] not found !!!!!!!"))
+            self.assertTrue(osd.logged("!!!!!!! [hidden] not found !!!!!!!"))
+            # The same package listed twice is shown twice.
+            self.assertTrue(osd.logged("insert:slot=0\t [80, 90, 120, 120] \t good"))
+            self.assertTrue(osd.logged("insert:slot=1\t [220, 90, 120, 120] \t good"))
+            self.assertTrue(osd.logged("2 widgets loaded"))
+
+
+class QuickMenu(unittest.TestCase):
+    def setUp(self):
+        clean()
+        slider = package("vol", type="slider", gridwidth=4, gridheight=1, launch="run.sh",
+                         status="/tmp/vol_status")
+        recording_program(slider, "run.sh", script='[ -n "$1" ] && echo "4/10" > /tmp/vol_status\n')
+        write("/tmp/vol_status", "3/10\n")
+        toggle = package("wifi", type="toggle", gridwidth=1, gridheight=1, launch="run.sh",
+                         status="/tmp/wifi_status", icon0="off.png", icon1="on.png")
+        recording_program(toggle, "run.sh", script='[ "$1" = toggle ] && echo 1 > /tmp/wifi_status\n')
+        png_io.write_solid(toggle + "/off.png", 60, 60, (200, 0, 0, 255))
+        png_io.write_solid(toggle + "/on.png", 60, 60, (0, 200, 0, 255))
+        write("/tmp/wifi_status", "0\n")
+        package("wide", type="static", gridwidth=2, gridheight=2)
+        layout("vol", "wifi", "wide")
+        self.pad = Pad("event0")
+        self.osd = Osdd()
+
+    def tearDown(self):
+        alive = self.osd.alive()
+        self.osd.stop()
+        self.pad.close()
+        self.assertTrue(alive)
+
+    def open_menu(self):
+        # Each placed widget's launch program ran once at start, without argument.
+        self.assertTrue(wait_for(lambda: start_runs() == ["vol ", "wifi "], 2), start_runs())
+        write(SHOW, "")
+        self.assertTrue(wait_for(lambda: os.path.exists(GRAB), 3), self.osd.output())
+        self.assertTrue(wait_for(lambda: layer_sets(2)[-1]["alpha_value"] == "255", 2))
+
+    def command(self, text):
+        before = len(self.osd.logged("osd event:"))
+        if text == "ok":
+            self.pad.release(OK_BUTTON)
+        elif text == "back":
+            self.pad.release(BACK_BUTTON)
+        else:
+            axis, value = {"up": ("y", -1), "down": ("y", 1), "left": ("x", -1), "right": ("x", 1)}[text]
+            self.pad.hat(axis, value)
+        self.assertTrue(self.osd.wait_logged("osd event:", before + 1), self.osd.output())
+        time.sleep(0.1)
+
+    def test_show_waits_for_held_keys_fades_in_grabs_and_hides(self):
+        write(HELD, "2\n")
+        write(SHOW, "")
+        time.sleep(0.5)
+        self.assertTrue(os.path.exists(SHOW))
+        self.assertFalse(os.path.exists(SHOW_UP))
+        mark = len(layer_sets(2))
+        os.unlink(HELD)
+        self.assertTrue(wait_for(lambda: os.path.exists(SHOW_UP), 2))
+        shown = time.monotonic()
+        self.assertTrue(wait_for(lambda: os.path.exists(GRAB), 2))
+        self.assertGreater(time.monotonic() - shown, 0.05)
+        self.assertEqual(open(GRAB).read(), "1\n")
+        self.assertFalse(os.path.exists(SHOW))
+        self.assertEqual(open(HOST_GRAB).read().strip(), str(self.osd.pid))
+        self.assertTrue(wait_for(lambda: layer_sets(2)[-1]["alpha_value"] == "255", 2))
+        alphas = [int(s["alpha_value"]) for s in layer_sets(2)[mark:]]
+        self.assertEqual(alphas, [255 * i // 15 for i in range(15)] + [255])
+        img = layer("menu")
+        self.assertGreater(img.getpixel((20, 20))[3], 150)  # the backdrop
+        self.assertTrue(self.osd.daemon.output().count("grab ret=0") >= 1, self.osd.daemon.output())
+        # Hide request: alpha 0 at once, the grab gone, the flag 200 ms later.
+        write(HIDE, "")
+        self.assertTrue(wait_for(lambda: not os.path.exists(GRAB), 1))
+        self.assertTrue(os.path.exists(SHOW_UP))
+        self.assertFalse(os.path.exists(HOST_GRAB))
+        self.assertEqual(layer_sets(2)[-1]["alpha_value"], "0")
+        self.assertTrue(wait_for(lambda: not os.path.exists(SHOW_UP), 1))
+        self.assertFalse(os.path.exists(HIDE))
+
+    def test_slider_fill_activation_and_its_program(self):
+        self.open_menu()
+        # The value is read about once a second while the menu shows.
+        bar_y = 90 + 60  # the 4x1 slider at 80, 90, 540 x 120; the bar 30 high, centred
+
+        def filled(length):
+            img = layer("menu")
+            return max(img.getpixel((80 + length - 10, bar_y))[:3]) > 120 and \
+                max(img.getpixel((80 + length + 10, bar_y))[:3]) < 60
+
+        # Before the first update the value is empty: 50/100 gives 207 pixels.
+        # 3/10: 3 x 385 / 10 + 15 = 130 pixels of the foreground from x 80.
+        self.assertTrue(wait_for(lambda: filled(130), 4), self.osd.output())
+        self.command("right")  # not active: the focus moves to the toggle
+        self.command("left")  # and back
+        self.assertEqual(runs(), [])
+        self.command("ok")  # activates the slider
+        self.command("right")
+        self.assertEqual(runs(), ["vol 1"])
+        self.command("up")  # nothing while active
+        self.command("left")
+        self.assertEqual(runs(), ["vol 1", "vol 0"])
+        # 4/10 after the program ran: 169 pixels.
+        self.assertTrue(wait_for(lambda: filled(169), 2))
+        self.command("back")  # deactivates only
+        self.assertTrue(os.path.exists(GRAB))
+        self.command("back")  # closes
+        self.assertTrue(wait_for(lambda: not os.path.exists(GRAB), 1))
+        self.assertTrue(wait_for(lambda: not os.path.exists(SHOW_UP), 1))
+
+    def test_toggle_runs_its_program_and_shows_its_status(self):
+        self.open_menu()
+        self.command("right")
+        self.assertTrue(self.osd.logged("move start=4, col=4, row=0, show[1]"), self.osd.output())
+        centre = (640 + 60, 90 + 60)  # the 1x1 toggle at cell 4
+        self.assertEqual(layer("menu").getpixel(centre)[:3], (200, 0, 0))
+        self.command("ok")
+        self.assertEqual(runs(), ["wifi toggle"])
+        self.assertTrue(self.osd.wait_logged("get value:1"))
+        self.assertTrue(wait_for(lambda: layer("menu").getpixel(centre)[:3] == (0, 200, 0), 2))
+        # Right from the toggle: the static widget; right again wraps to the
+        # empty cells, which leave the focus where it is.
+        self.command("right")
+        self.assertTrue(self.osd.logged("move start=5, col=5, row=0, show[2]"))
+        self.command("down")
+        self.assertTrue(self.osd.logged("move start=21, col=5, row=2, show[-1]"))
+        self.command("left")
+        self.assertTrue(self.osd.logged("move start=4, col=4, row=0, show[1]"))
+
+    def test_swapped_confirm_button_closes_on_ok(self):
+        set_slot(19, 1)
+        self.open_menu()
+        self.command("ok")
+        self.assertTrue(wait_for(lambda: not os.path.exists(GRAB), 1))
+        self.assertEqual(runs(), [])
+
+    def test_events_while_hidden_are_dropped(self):
+        # Queued before the menu shows: never a command.
+        self.pad.release(OK_BUTTON)
+        self.pad.hat("x", 1)
+        self.open_menu()
+        time.sleep(0.4)
+        self.assertEqual(self.osd.logged("osd event:"), [])
+        self.command("right")
+        self.assertEqual(len(self.osd.logged("osd event:")), 1)
+
+
+class WithKeywatchd(unittest.TestCase):
+    def setUp(self):
+        clean()
+        package("t", type="toggle", gridwidth=1, gridheight=1)
+        layout("t")
+
+    def test_combination_opens_the_menu_and_the_grab_keeps_keys_from_keywatchd(self):
+        write("/tmp/orvani_osd/hotkeyshow", "MENU+SELECT")
+        with kw_support.Keywatchd(divisor=20) as kw:
+            with Osdd() as osd:
+                kw.wait_logged("keywatchd dim seconds")
+                started = time.monotonic()
+                for key, value in (("MENU", 1), ("SELECT", 1), ("SELECT", 0), ("MENU", 0)):
+                    kw.dev.key(key, value)
+                    time.sleep(0.03)
+                self.assertTrue(wait_for(lambda: os.path.exists(GRAB), 3), kw.output() + osd.output())
+                self.assertLess(time.monotonic() - started, 2.0)
+                # Grabbed: the volume key reaches the quick menu's reader, not keywatchd.
+                volume = kw_support.slots()[0]
+                kw.dev.tap("VOLUP")
+                time.sleep(0.5)
+                self.assertEqual(kw_support.slots()[0], volume)
+                osd.wait_logged("button", 1)
+                write(HIDE, "")
+                self.assertTrue(wait_for(lambda: not os.path.exists(GRAB), 2))
+                time.sleep(0.2)
+                kw.dev.tap("VOLUP")
+                self.assertTrue(wait_for(lambda: kw_support.slots()[0] == volume + 1, 3), kw.output())
+                self.assertTrue(kw.alive() and osd.alive())
+
+
+if __name__ == "__main__":
+    unittest.main()
