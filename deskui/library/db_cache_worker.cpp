@@ -1,6 +1,7 @@
 #include "deskui/library/db_cache_worker.h"
 #include "deskui/library/emu_action.h"
 #include "deskui/library/model/favourites_file.h"
+#include "deskui/library/model/folder_scan.h"
 #include "deskui/library/model/rom_cache_db.h"
 #include "deskui/library/model/rom_page_query.h"
 
@@ -90,9 +91,8 @@ void DBCacheWorker::fetch(sqlite3 *db, int offset, int rows)
         const int type = sqlite3_column_int(stmt, 3);
         std::string name = disp;
         if (emu->shortname) {
-            size_t slash = path.rfind('/');
-            const char *game = GetGameName(language.c_str(), path.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
-            if (game && *game)
+            const std::string game = libraryGameName(language, path);
+            if (!game.empty())
                 name = game;
         }
         // The skin's icons belong to the theme; the list drops its rows when

@@ -2,6 +2,7 @@
 #include "deskui/library/app_action.h"
 #include "deskui/library/emu_action.h"
 #include "deskui/library/model/catalogue.h"
+#include "deskui/library/model/folder_scan.h"
 #include "deskui/library/model/item_lookup.h"
 #include "deskui/library/model/launchers.h"
 #include "deskui/library/model/library_flags.h"
@@ -47,9 +48,8 @@ std::string shownGameName(const EmuItem &emu, const std::string &label, const st
     std::string language = getSystemLanguage();
     if (language.empty())
         language = "en.lang";
-    const size_t slash = rompath.rfind('/');
-    const char *name = GetGameName(language.c_str(), rompath.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
-    return name && *name ? name : label;
+    const std::string name = libraryGameName(language, rompath);
+    return name.empty() ? label : name;
 }
 
 struct BuiltRow {

@@ -35,16 +35,6 @@ const char *theme()
     return gThemePath ? gThemePath : "../res/";
 }
 
-// The cache name of an emulator's database: the ROM folder's last part,
-// one trailing "/" removed first.
-std::string databaseName(const EmuItem &emu)
-{
-    std::string folder = emu.rompath;
-    if (!folder.empty() && folder.back() == '/')
-        folder.pop_back();
-    return romCacheName(folder);
-}
-
 // The result lists lie right of the keyboard, five rows a page.
 void placeResults(TextMenuDrawer *list)
 {
@@ -180,8 +170,10 @@ void SingleDBSearchWindow::prepareList()
 {
     if (!mEmu)
         return;
-    const std::string name = databaseName(*mEmu);
-    const std::string path = mEmu->rompath + "/" + name + "_cache7.db";
+    // The file and table the builder made, named as every other reader
+    // names them (also for a ROM folder that ends in "/").
+    const std::string name = romCacheName(mEmu->rompath);
+    const std::string path = romCacheDbPath(*mEmu);
     // A missing database is not made here: an empty file would later pass
     // for a built one. The list then stays empty.
     if (access(path.c_str(), F_OK) == 0)

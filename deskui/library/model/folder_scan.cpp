@@ -238,3 +238,11 @@ int readFromFS(EmuItem *emu, const std::string &cacheName, BuildCallback onAdded
     oprintf("total cost %ldms\n", static_cast<long>(libraryNowMs() - start));
     return result;
 }
+
+std::string libraryGameName(const std::string &language, const std::string &romPath)
+{
+    const size_t slash = romPath.rfind('/');
+    const std::string file = romPath.substr(slash == std::string::npos ? 0 : slash + 1);
+    const char *name = GetGameName(language.c_str(), gameDisplayName(file.c_str()).c_str());
+    return name ? name : "";
+}

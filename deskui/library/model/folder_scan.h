@@ -19,6 +19,10 @@ bool isGameFile(const EmuItem &emu, const std::string &folder, const char *name)
 // The name shown for a game file: cut to 127 bytes on a character boundary,
 // then at its last point.
 std::string gameDisplayName(const char *fileName);
+// The game-name library's name of the game at romPath in the language, asked
+// as the scan asks: with the file's shown name, without its extension; ""
+// when the library has none. Lists of emulators with short names show it.
+std::string libraryGameName(const std::string &language, const std::string &romPath);
 // The picture of a game: the first existing of <imgpath>/<disp> with ".png",
 // ".jpg", ".PNG", ".JPG", else the ".png" form; empty without a picture
 // folder. imgDir, when not -1, is that folder opened (O_PATH).

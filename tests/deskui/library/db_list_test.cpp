@@ -140,6 +140,20 @@ protected:
     EmuItem emu;
 };
 
+// An emulator of short names shows the game-name library's name, asked with
+// the file's name without its extension as the scan asks.
+TEST_F(DbList, ShortNamesShowTheNameOfTheTitleTable)
+{
+    fixture::touch("/var/lib/orvani-host/titledex.tsv", "en.lang\tsmb\tSuper Mario Bros\n");
+    makeDatabase({{"smb", 0, ".", "smb", ""}, {"zelda", 0, ".", "zelda", ""}});
+    emu.shortname = true;
+    auto list = open(2);
+    EXPECT_EQ(waitForRow(*list, 0)->getLabel(), "Super Mario Bros");
+    EXPECT_EQ(waitForRow(*list, 1)->getLabel(), "zelda") << "no name in the table: the stored one";
+    list.reset();
+    unlink("/var/lib/orvani-host/titledex.tsv");
+}
+
 TEST_F(DbList, JobQueriesOnlyFromTheFirstRowNotCached)
 {
     makeDatabase(games(30));

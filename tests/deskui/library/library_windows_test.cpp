@@ -10,6 +10,8 @@
 #include "deskui/library/model/handoff_file.h"
 #include "deskui/library/model/library_flags.h"
 #include "deskui/library/model/recent_list.h"
+#include "deskui/library/model/rom_cache_db.h"
+#include "deskui/library/search_segments.h"
 #include "deskui/library/search_windows.h"
 #include "library_fixture.h"
 
@@ -125,6 +127,20 @@ TEST_F(LibraryWindows, FavouritesMenuOrdersDropsRepeatsAndKeepsUninstalled)
     EXPECT_EQ(labels(again), labels(menu));
     delete again;
     delete menu;
+}
+
+TEST_F(LibraryWindows, AFavouriteOfAShortNamedEmulatorShowsTheTitleTablesName)
+{
+    fixture::touch("/var/lib/orvani-host/titledex.tsv", "en.lang\tsmb\tSuper Mario Bros\n");
+    EmuItem *fc = addEmu("/mnt/SDCARD/Roms/FC", "/mnt/SDCARD/Emus/FC/launch.sh");
+    fc->shortname = true;
+    sandbox::writeFile(kFavourites, "{\"label\":\"smb\",\"launch\":\"/mnt/SDCARD/Emus/FC/launch.sh\",\"type\":23,"
+                                    "\"rompath\":\"/mnt/SDCARD/Roms/FC/smb.nes\",\"imgpath\":\"\",\"order\":1}\n");
+    TextMenu *menu = create_favourite_menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(labels(menu), std::vector<std::string>{"Super Mario Bros"});
+    delete menu;
+    unlink("/var/lib/orvani-host/titledex.tsv");
 }
 
 TEST_F(LibraryWindows, AddingAndClearingFavourites)
@@ -269,6 +285,37 @@ TEST_F(LibraryWindows, DetailWindowFollowsTheListAndLaunches)
     detail->mGamePath = "/mnt/SDCARD/Roms/NES/x.nes";
     EXPECT_EQ(detail->handleCode(CODE_A), -1) << "no emulator owns it";
     delete list;
+}
+
+// A ROM folder that ends in "/" ("rompath": "" names the emulator's own
+// folder): both searches read the database the builder made.
+TEST_F(LibraryWindows, BothSearchesFindTheBuildersDatabase)
+{
+    EmuItem *emu = addEmu("/mnt/SDCARD/Emus/FC/", "/mnt/SDCARD/Emus/FC/launch.sh");
+    fixture::makeDir(emu->rompath);
+    const std::string table = romTableIdentifier(romCacheName(emu->rompath));
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(openRomCacheDb(romCacheDbPath(*emu), CacheOpen::ReadWrite, &db), SQLITE_OK);
+    ASSERT_EQ(recreateRomTable(db, table), 0);
+    for (const char *game : {"SmB", "Mario", "sMall"})
+        ASSERT_EQ(execLogged(db,
+                             "INSERT INTO " + table + " (disp, path, imgpath, type, ppath, pinyin, cpinyin, opinyin) "
+                             "VALUES ('" + game + "', '/x/" + game + ".nes', '', 0, '.', '" + game + "', '', '')",
+                             __LINE__),
+                  SQLITE_OK);
+    sqlite3_close(db);
+
+    std::vector<SearchSegment> segments;
+    EXPECT_EQ(openSearchSegment(emu, 23, "sm", "en.lang", segments), 2);
+    std::vector<std::shared_ptr<DBCacheConnection>> retired;
+    closeSearchSegments(segments, retired);
+
+    SingleDBSearchWindow single(134, 46, "", nullptr, "");
+    cJSON *state = cJSON_Parse("{\"emulaunch\":\"/mnt/SDCARD/Emus/FC/launch.sh\",\"searchstr\":\"sm\"}");
+    single.restoreState(state);
+    cJSON_Delete(state);
+    EXPECT_EQ(single.emu(), emu);
+    EXPECT_EQ(single.list()->getListNum(), 2);
 }
 
 TEST_F(LibraryWindows, SearchWindowsStartEmptyAndRestore)
