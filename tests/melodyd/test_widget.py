@@ -7,17 +7,19 @@ import os
 import shutil
 import stat
 import struct
+import subprocess
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from orvani_sandbox import read, require_sandbox, wait_for, write  # noqa: E402
-from melody import (MUSIC, Server, ask, end_players, install_player, make_songs, player_events,  # noqa: E402
+from orvani_sandbox import SOURCE_DIR, read, require_sandbox, wait_for, write  # noqa: E402
+from melody import (MUSIC, Server, ask, end_players, install_player, player_events,  # noqa: E402
                     player_starts, running_players, system_log, tell)
 from widget_support import (CANVAS, COMMAND_FIFO, DEFAULT_PICTURE, HEIGHT, THEME_FILE, WIDTH, Canvas,  # noqa: E402
                             Overlay, colour, lay_package, package_config, save_png, write_status)
 
+HAVE_FFMPEG = os.access("/usr/bin/ffmpeg", os.X_OK) and os.access("/usr/bin/ffprobe", os.X_OK)
 SUSPEND = "/tmp/system_suspend"
 STATUS = "/tmp/orvani_music/status"
 BLOCK = colour("block4x2.png")
@@ -26,13 +28,14 @@ BUTTONS_Y = 210  # a row through the buttons (y 180 to 239)
 PREVIOUS, PLAY_PAUSE, NEXT = 130, 270, 410  # their middles
 
 
-def clean_state():
+def clean_state(keep_music=False):
     for path in [CANVAS, COMMAND_FIFO, STATUS, SUSPEND, THEME_FILE, "/tmp/dump_widget_surface", "/tmp/widget_surface.bmp",
                  "/tmp/orvani_music/music_info.txt", "/tmp/orvani_music/music_cover.png"]:
         if os.path.lexists(path):
             os.unlink(path)
-    shutil.rmtree(MUSIC, ignore_errors=True)
-    os.makedirs(MUSIC)
+    if not keep_music:
+        shutil.rmtree(MUSIC, ignore_errors=True)
+        os.makedirs(MUSIC)
 
 
 def stays(check, seconds=0.5):
@@ -47,9 +50,10 @@ def stays(check, seconds=0.5):
 
 class WidgetTest(unittest.TestCase):
     config = None
+    keep_music = False
 
     def setUp(self):
-        clean_state()
+        clean_state(self.keep_music)
         lay_package(self.config)
         self.server = Server()
         self.canvas = Canvas()
@@ -86,6 +90,7 @@ class DrawingTest(WidgetTest):
                 look = [colour("progress-bg-n.png")] * 2
             self.assertTrue(wait_for(lambda: [self.canvas.rgb(35, BAR_Y), self.canvas.rgb(485, BAR_Y)] == look, 2.0),
                             name)
+            self.canvas.settle()
             self.assertEqual(self.canvas.rgb(491, BAR_Y), BLOCK, name + ": nothing beyond the bar")
 
     def test_cover_placement(self):
@@ -138,6 +143,7 @@ class DrawingTest(WidgetTest):
         for word, look in steps:
             self.overlay.send(word)
             self.assertTrue(wait_for(lambda: buttons() == look, 2.0), "after %s: %s" % (word, buttons()))
+            self.canvas.settle()
 
         self.overlay.send("enable", "down")
         self.assertTrue(self.canvas.wait_rgb(300, BAR_Y, colour("progress-bg-f.png")))
@@ -158,7 +164,7 @@ class DrawingTest(WidgetTest):
         self.assertEqual(self.canvas.rgb(PLAY_PAUSE, BUTTONS_Y), DEFAULT_PICTURE)
         write_status(MUSIC + "/a.mp3")
         self.assertTrue(self.canvas.wait_rgb(5, 5, BLOCK))
-        shown = self.canvas.snapshot()
+        shown = self.canvas.settle()
         write(STATUS, '{"filename": "/mnt/SDCARD/Music/b.mp3", "status": ')
         self.assertTrue(stays(lambda: self.canvas.snapshot() == shown))
 
@@ -188,11 +194,21 @@ class DrawingTest(WidgetTest):
         self.assertEqual(struct.unpack("<ii", data[18:26]), (WIDTH, HEIGHT))
 
 
+@unittest.skipUnless(HAVE_FFMPEG, "ffmpeg is not installed")
 class KeysTest(WidgetTest):
+    """On the demo's sample songs, with the real tag reader and cover
+    extractor and the stand-in player."""
+    keep_music = True
+
+    @classmethod
+    def setUpClass(cls):
+        shutil.rmtree(MUSIC, ignore_errors=True)
+        subprocess.run([os.path.join(SOURCE_DIR, "tools/melodyd-demo"), "--prepare"], check=True, timeout=60)
+        cls.songs = sorted(os.path.join(MUSIC, name) for name in os.listdir(MUSIC) if not name.endswith(".txt"))
+
     def setUp(self):
         super().setUp()
         install_player()
-        self.songs = make_songs(MUSIC, ["1.mp3", "2.mp3", "3.mp3"])
         ask({"cmd": "set_play_dir", "path": MUSIC})
         tell({"cmd": "play_file_in_dir", "path": self.songs[0]})
         self.assertTrue(wait_for(lambda: running_players() and os.path.exists(STATUS)), "no player")
@@ -220,10 +236,20 @@ class KeysTest(WidgetTest):
 
     def test_previous_and_next(self):
         self.overlay.send("enable", "left", "key_a")
-        self.assertTrue(wait_for(lambda: player_starts()[-1]["args"][-1] == self.songs[2]),
+        self.assertTrue(wait_for(lambda: player_starts()[-1]["args"][-1] == self.songs[-1]),
                         "previous wraps to the last song")
         self.overlay.send("right", "right", "key_a")
         self.assertTrue(wait_for(lambda: player_starts()[-1]["args"][-1] == self.songs[0]), "next wraps back")
+
+    def test_the_extracted_cover_is_drawn(self):
+        # "01 Low tone.mp3" carries a navy 120 x 120 picture, which the play
+        # thread extracts before the song and the widget scales to 90 x 90.
+        def navy(x, y):
+            r, g, b = self.canvas.rgb(x, y)
+            return r < 16 and g < 16 and 112 <= b <= 144
+        self.assertTrue(wait_for(lambda: all(navy(x, y) for x, y in [(30, 30), (119, 119), (75, 75)]), 3.0),
+                        self.canvas.rgb(75, 75))
+        self.assertFalse(navy(29, 75) or navy(120, 75) or navy(75, 29) or navy(75, 120))
 
     def test_play_mode_item(self):
         self.overlay.send("enable", "down", "down")

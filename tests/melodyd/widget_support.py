@@ -111,7 +111,25 @@ class Canvas:
         return bytes(self.map)
 
     def wait_rgb(self, x, y, rgb, timeout=3.0):
-        return wait_for(lambda: self.rgb(x, y) == tuple(rgb), timeout)
+        """Waits for the pixel, then for the frame being copied in to be
+        whole (melodyd writes the canvas while it is read, as the overlay
+        reads it)."""
+        if not wait_for(lambda: self.rgb(x, y) == tuple(rgb), timeout):
+            return False
+        self.settle()
+        return self.rgb(x, y) == tuple(rgb)
+
+    def settle(self, timeout=2.0):
+        """The canvas once two looks a frame apart find the same picture."""
+        last = self.snapshot()
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            time.sleep(0.1)
+            now = self.snapshot()
+            if now == last:
+                return now
+            last = now
+        return last
 
     def row(self, y, x0, x1):
         return [self.rgb(x, y) for x in range(x0, x1)]
