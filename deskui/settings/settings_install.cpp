@@ -1,5 +1,6 @@
 #include "deskui/settings/settings_install.h"
 
+#include "deskui/settings/joypad_test_window.h"
 #include "deskui/settings/settings_pages.h"
 #include "deskui/shell/list_page_registry.h"
 
@@ -19,4 +20,5 @@ void registerSettingsPages()
 {
     for (int type : kPageTypes)
         registerListPage(type, {buildPage, nullptr});
+    registerWindowType(WINDOW_TYPE_STICK_TEST, makeJoypadTestWindow);
 }

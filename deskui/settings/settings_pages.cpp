@@ -6,6 +6,7 @@
 #include "deskui/settings/switch_handlers.h"
 #include "deskui/settings/value_handlers.h"
 #include "deskui/shell/lang.h"
+#include "deskui/shell/window.h"
 
 namespace {
 enum Label {
@@ -94,7 +95,7 @@ SettingSystemMenu::SettingSystemMenu()
     addActionRow(kStrFactoryReset, new UnavailableAction("Factory Reset"));
     addActionRow(kStrDeveloper, new OpenWindowAction(SETTINGS_TYPE_DEVELOPER, kStrDeveloper, nullptr));
     addActionRow(kStrHardwareTest, new UnavailableAction("Hardware Test"));
-    addActionRow(kStrAdjustJoystick, new UnavailableAction("Adjust Joystick"));
+    addActionRow(kStrAdjustJoystick, new OpenWindowAction(WINDOW_TYPE_STICK_TEST, kStrAdjustJoystick, nullptr));
     addActionRow(kStrFlashMode, new UnavailableAction("Flash Mode"));
     addActionRow(kStrDeviceInfo, new OpenWindowAction(SETTINGS_TYPE_DEVICE_INFO, kStrDeviceInfo, nullptr));
 }

@@ -8,13 +8,13 @@
 #include "platform/host_state.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -26,7 +26,7 @@ struct HostDevice {
     std::vector<std::string> setup;  // lines of the set-up, in the order asked
     std::string name;                // the device's file name once created
     int recordFd = -1;               // <state>/uinput/<name>.events
-    int fifoFd = -1;                 // the writing end, while someone reads
+    int fifoFd = -1;                 // held open for reading and writing
     bool created = false;
 };
 
@@ -82,19 +82,26 @@ std::string chooseDeviceFile(const std::string &deviceName)
     return firstFree;
 }
 
-// The FIFO takes events only while it has a reader, as an event device
-// delivers only to those who hold it open; a full FIFO drops the events as
-// the kernel's buffer of a reader that does not read would.
+// The FIFO is held open for reading and writing from its creation on, as a
+// device node can always be opened: a program that opens it (SDL scanning
+// the input devices) never blocks for want of a writer. Events nobody reads
+// would pile up for the next reader to see; past what a reader that reads
+// at all leaves waiting, they are dropped, as the kernel's buffer of an
+// event device keeps only the recent ones.
+constexpr int kStaleBytes = 4096;
+
 void forward(HostDevice &device, const struct input_event *events, size_t count)
 {
     if (device.fifoFd < 0)
-        device.fifoFd = open(("/dev/input/" + device.name).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (device.fifoFd < 0)
         return;
-    if (write(device.fifoFd, events, count * sizeof *events) < 0 && errno == EPIPE) {
-        close(device.fifoFd);
-        device.fifoFd = -1;
+    int waiting = 0;
+    if (ioctl(device.fifoFd, FIONREAD, &waiting) == 0 && waiting > kStaleBytes) {
+        char scratch[4096];
+        while (read(device.fifoFd, scratch, sizeof scratch) > 0) {
+        }
     }
+    ssize_t written = write(device.fifoFd, events, count * sizeof *events);
+    (void)written;  // a full FIFO drops the events
 }
 
 HostDevice *deviceOf(int fd)
@@ -206,10 +213,12 @@ int uinput_create(int fd)
                             O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
     if (device->recordFd < 0)
         return -1;
-    // A reader that goes away must not end the program writing to its FIFO.
-    struct sigaction current;
-    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
-        signal(SIGPIPE, SIG_IGN);
+    device->fifoFd = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (device->fifoFd < 0) {
+        close(device->recordFd);
+        device->recordFd = -1;
+        return -1;
+    }
     device->name = file;
     device->created = true;
     return 0;

@@ -1,7 +1,8 @@
 """Skin images of the settings pages, in the look of skin.py: the arrows
 and the text field of a value row (arrows at 745 and 1173 pixels into the
 1260-pixel row, the field behind them), the on and off switch drawn at
-1150, and the tick of the theme chooser."""
+1150, the tick of the theme chooser, and the stick calibration's pad (the
+stick's travel, 300 pixels across) and the spot that shows the stick in it."""
 import os
 
 from skin import ACCENT, ACCENT_BLUE, S, SOFT, Canvas, accent_panel, rounded_panel
@@ -41,6 +42,23 @@ def tick(path):
     c.save(path)
 
 
+def joypad_pad(path):
+    n = 300
+    c = Canvas(n, n)
+    c.d.ellipse(c.box(4, 4, n - 4, n - 4), fill=(255, 255, 255, 22), outline=(255, 255, 255, 90), width=3 * S)
+    c.d.ellipse(c.box(n // 2 - 60, n // 2 - 60, n // 2 + 60, n // 2 + 60), outline=(255, 255, 255, 45), width=2 * S)
+    for a, b in (((n // 2, 24), (n // 2, n - 24)), ((24, n // 2), (n - 24, n // 2))):
+        c.d.line([(a[0] * S, a[1] * S), (b[0] * S, b[1] * S)], fill=(255, 255, 255, 40), width=2 * S)
+    c.save(path)
+
+
+def joypad_spot(path):
+    n = 64
+    c = Canvas(n, n)
+    c.d.ellipse(c.box(2, 2, n - 2, n - 2), fill=ACCENT + (230,), outline=(255, 255, 255, 255), width=3 * S)
+    c.save(path)
+
+
 def draw_all(out):
     arrow(os.path.join(out, "ic-left-arrow-n.png"), True, SOFT + (150,))
     arrow(os.path.join(out, "ic-left-arrow-a.png"), True, ACCENT + (255,))
@@ -50,3 +68,5 @@ def draw_all(out):
     switch(os.path.join(out, "sw-on.png"), True)
     switch(os.path.join(out, "sw-off.png"), False)
     tick(os.path.join(out, "tick-focused.png"))
+    joypad_pad(os.path.join(out, "joypad-pad.png"))
+    joypad_spot(os.path.join(out, "joypad-spot.png"))

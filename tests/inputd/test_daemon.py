@@ -60,13 +60,24 @@ class StartUp(unittest.TestCase):
                 data = os.read(reader, 4096)
                 events = [tuple(int.from_bytes(data[i + o:i + o + n], "little", signed=(n == 4))
                                 for o, n in ((16, 2), (18, 2), (20, 4))) for i in range(0, len(data), 24)]
-                self.assertEqual(events, [(EV_KEY, BTN["EAST"], 1), (EV_SYN, 0, 0)])
+                # What the pad sent before the reader came is kept for it
+                # (a little of it: the switch at start).
+                self.assertEqual(events, [(EV_SW, SW_TABLET_MODE, 0), (EV_SYN, 0, 0),
+                                          (EV_KEY, BTN["EAST"], 1), (EV_SYN, 0, 0)])
             finally:
                 os.close(reader)
-            # With its reader gone the pad still works.
-            d.right.send(frame())
-            self.assertEqual(d.pad.wait(1), [(EV_KEY, BTN["EAST"], 0)])
+            # With its reader gone the pad still works, and events nobody
+            # reads are not kept without end.
+            for i in range(300):
+                d.right.write(frame(0 if i % 2 == 0 else RIGHT["A"]))
+            # The switch and A pressed, then 300 changes of A, each with its report.
+            self.assertTrue(wait_for(lambda: len(d.pad.all_events()) == 4 + 600), len(d.pad.all_events()))
             self.assertTrue(d.alive())
+            reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+            try:
+                self.assertLessEqual(len(os.read(reader, 65536)), 4096 + 48)
+            finally:
+                os.close(reader)
 
 
 class Loop(unittest.TestCase):

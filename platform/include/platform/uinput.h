@@ -9,7 +9,9 @@
 // each), and presents the device as a FIFO /dev/input/<device> that carries
 // the 24-byte events to whoever reads it (its name for the input device
 // queries goes to <state>/evdev/<device>.name), so the other programs in the
-// sandbox see it as they would on the console. Calls return 0 (or the bytes
+// sandbox see it as they would on the console. The FIFO can always be opened
+// (the program holds it), and keeps only the last 4 KiB of events nobody
+// read. Calls return 0 (or the bytes
 // written) on success and -1 with errno set on failure.
 
 // Opens the uinput device write-only and non-blocking.
