@@ -227,6 +227,8 @@ bool init_skin(ThemeItem &theme)
     for (int i = 0; i < kThemeColorCount; ++i)
         *gThemeColors[i] = theme.colors[i];
     oprintf("init_skin %s\n", theme.path.c_str());
+    // A picture the old theme lacked may be in the new one.
+    forgetMissingImages();
     init_lang_font();
     closeThemeFonts();
     openThemeFonts(theme);

@@ -1,6 +1,7 @@
 #include "common/logger.h"
 #include "common/settings_store.h"
 #include "deskui/shell/command_codes.h"
+#include "deskui/shell/image_loader.h"
 #include "deskui/shell/key_repeat.h"
 #include "deskui/shell/monotonic.h"
 #include "deskui/shell/power_off.h"
@@ -67,6 +68,8 @@ After actOn(WindowStack &stack, int code)
     case CODE_SDCARD_REMOVED:
     case CODE_EXTUDISK_MOUNTED:
     case CODE_EXTUDISK_REMOVED:
+        // Pictures on the storage that came or went are looked for afresh.
+        forgetMissingImages();
         if (gStorageEventHandler)
             gStorageEventHandler(stack, code);
         return After::NextEvent;

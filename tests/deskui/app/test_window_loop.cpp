@@ -12,7 +12,10 @@
 #include "deskui/app/tab_menu_window.h"
 #include "deskui/app/window_factory.h"
 #include "deskui/library/model/rom_win_idx.h"
+#include "deskui/shell/command_codes.h"
 #include "deskui/shell/event_pump.h"
+#include "deskui/shell/image_loader.h"
+#include "deskui/shell/theme.h"
 #include "deskui/shell/monotonic.h"
 #include "deskui/shell/window.h"
 #include "deskui/shell/window_state.h"
@@ -177,6 +180,24 @@ TEST_F(WindowLoop, BackToTheNavigationPageKeepsTheTabWindow)
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(cJSON_GetArraySize(jsonGetItem(saved, "list")), 2);
     cJSON_Delete(saved);
+}
+
+// A card mounted late or pictures copied later are found: each storage
+// event forgets the pictures known to be missing, and so does a theme.
+TEST_F(WindowLoop, StorageEventsAndThemesForgetMissingPictures)
+{
+    for (int code : {CODE_SDCARD_MOUNTED, CODE_SDCARD_REMOVED, CODE_EXTUDISK_MOUNTED, CODE_EXTUDISK_REMOVED}) {
+        rememberMissingImage(gThemePath, "/mnt/SDCARD/Imgs/FC/late.png");
+        WindowStack stack;
+        stack.push_back(new ScriptedWindow("only", 23, {code}));
+        runWindows(stack);
+        EXPECT_FALSE(isKnownMissingImage(gThemePath, "/mnt/SDCARD/Imgs/FC/late.png")) << code;
+        freeWindows(stack);
+    }
+    rememberMissingImage(gThemePath, "/mnt/SDCARD/Imgs/FC/late.png");
+    ASSERT_TRUE(isKnownMissingImage(gThemePath, "/mnt/SDCARD/Imgs/FC/late.png"));
+    ASSERT_TRUE(init_skin(gDefaultTheme));
+    EXPECT_FALSE(isKnownMissingImage(gThemePath, "/mnt/SDCARD/Imgs/FC/late.png"));
 }
 
 TEST_F(WindowLoop, StorageEventsCloseDownToTwoWindows)
