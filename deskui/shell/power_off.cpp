@@ -8,6 +8,7 @@
 #include "deskui/shell/run_command.h"
 
 #include <SDL2/SDL.h>
+#include <atomic>
 #include <unistd.h>
 
 unsigned gPoweroffWaitMs = 60000;
@@ -17,6 +18,31 @@ const char kPoweroffFlag[] = "/tmp/poweroff_flag";
 // The flag file's progress dialog was pushed; set again only after the file
 // has gone, so one power-off shows one dialog.
 bool sFlagDialogPushed = false;
+// The dialog's OK was chosen: from then on the power-off's progress holds
+// the flag until poweroff2 ends.
+std::atomic<bool> sPoweroffChosen{false};
+
+class PoweroffConfirm : public PopupProgressAction {
+public:
+    using PopupProgressAction::PopupProgressAction;
+    int dowork(void *arg) override
+    {
+        sPoweroffChosen = true;
+        return PopupProgressAction::dowork(arg);
+    }
+};
+
+// However the dialog goes (cancelled, closed by a storage event, freed with
+// the stack), the power key offers it again, unless the power-off was chosen.
+class PoweroffDialog : public DialogWindow {
+public:
+    using DialogWindow::DialogWindow;
+    ~PoweroffDialog() override
+    {
+        if (!sPoweroffChosen)
+            sPoweroffdialogshow = false;
+    }
+};
 } // namespace
 
 int poweroff2(void *)
@@ -25,6 +51,7 @@ int poweroff2(void *)
         runProgram({"poweroff"});
     SDL_Delay(gPoweroffWaitMs);
     sPoweroffdialogshow = false;
+    sPoweroffChosen = false;
     return 60;
 }
 
@@ -36,8 +63,8 @@ void poweroff2_cancel()
 OrvanisWindow *buildPoweroffDialog()
 {
     auto *work = new GeneralAction(poweroff2, nullptr);
-    auto *confirm = new PopupProgressAction(kPoweroffString, work, true);
-    return new DialogWindow(kPoweroffString, kPoweroffString, false, confirm, poweroff2_cancel);
+    auto *confirm = new PoweroffConfirm(kPoweroffString, work, true);
+    return new PoweroffDialog(kPoweroffString, kPoweroffString, false, confirm, poweroff2_cancel);
 }
 
 bool pushPoweroffProgressIfFlagged(WindowStack &stack)

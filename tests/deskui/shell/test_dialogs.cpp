@@ -289,6 +289,28 @@ TEST_F(PowerOff, CancellingClearsTheFlagSoTheKeyOffersItAgain)
     EXPECT_TRUE(sandbox::fakeCalls("poweroff").empty());
 }
 
+// A storage event or a freed stack deletes the dialog without its cancel:
+// the power key must still offer it again.
+TEST_F(PowerOff, ADialogClosedAnyOtherWayClearsTheFlagToo)
+{
+    OrvanisWindow *dialog = buildPoweroffDialog();
+    sPoweroffdialogshow = true;
+    dialog->quit();
+    delete dialog;
+    EXPECT_FALSE(sPoweroffdialogshow);
+
+    // Chosen: the power-off's progress keeps it until it ends.
+    dialog = buildPoweroffDialog();
+    sPoweroffdialogshow = true;
+    EXPECT_EQ(static_cast<DialogWindow *>(dialog)->handleCode(CODE_A), 63);
+    delete dialog;
+    EXPECT_TRUE(sPoweroffdialogshow);
+    ASSERT_EQ(gPopupList.size(), 1u);
+    static_cast<ProgressDialog *>(gPopupList.back())->quit();
+    clearPopupList();
+    EXPECT_FALSE(sPoweroffdialogshow);
+}
+
 TEST_F(PowerOff, TheFlagFilesProgressDialogIsPushedOnce)
 {
     WindowStack stack;
