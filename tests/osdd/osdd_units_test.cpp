@@ -2,6 +2,8 @@
 // the fade steps, the toast slots, the file routines and the host G2D copy.
 #include "osdd/fade_steps.h"
 #include "osdd/osd_files.h"
+#include "osdd/osd_input.h"
+#include "osdd/osd_joystick.h"
 #include "osdd/osd_msg.h"
 #include "osdd/osd_toast.h"
 #include "platform/g2d.h"
@@ -388,6 +390,39 @@ TEST_F(HostG2d, RefusesMemoryItDoesNotHave)
     G2dRotateCopy fine{physical(0), physical(4096), 16, 16};
     EXPECT_EQ(g2d_rotate270_copy(-1, &fine), -1);
     EXPECT_EQ(g2d_rotate270_copy(g2d, &fine), 0);
+}
+
+TEST(QuickMenuFlag, DeletedAfterCloseUnlessOpenedAgain)
+{
+    mkdir("/tmp/orvani_osd", 0755);
+    osd_menu_open();
+    EXPECT_TRUE(sandbox::fileExists(SHOW_UP_FLAG));
+    osd_menu_close();
+    EXPECT_TRUE(sandbox::fileExists(SHOW_UP_FLAG));
+    usleep(350000);
+    EXPECT_FALSE(sandbox::fileExists(SHOW_UP_FLAG));
+    // Closed and opened again within the 200 ms: the new menu keeps its flag.
+    osd_menu_open();
+    osd_menu_close();
+    usleep(50000);
+    osd_menu_open();
+    usleep(350000);
+    EXPECT_TRUE(sandbox::fileExists(SHOW_UP_FLAG));
+}
+
+TEST(JoystickCommands, ButtonReleasesAndPlainHatDirections)
+{
+    int x = 0, y = 0;
+    struct Case {
+        int type, code, value, command;
+    } cases[] = {
+        {1, 305, 1, 0}, {1, 305, 0, 1}, {1, 304, 0, 2}, {1, 307, 0, 3}, {1, 306, 0, 4}, {1, 310, 0, 0},
+        {3, 17, -1, 5}, {3, 17, 0, 0}, {3, 17, 1, 6}, {3, 16, 1, 0}, // down+right: a diagonal
+        {3, 17, 0, 8}, {3, 16, 0, 0}, {3, 16, -1, 7}, {3, 0, 100, 0}, {0, 0, 0, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(osd_joystick_command(c.type, c.code, c.value, &x, &y), c.command)
+            << c.type << " " << c.code << " " << c.value;
 }
 
 } // namespace

@@ -268,6 +268,94 @@ class QuickMenu(unittest.TestCase):
         self.assertEqual(len(self.osd.logged("osd event:")), 1)
 
 
+class AppWidget(unittest.TestCase):
+    CMD, CANVAS = "/tmp/app_cmd", "/tmp/app_canvas"
+
+    def setUp(self):
+        clean()
+        for path in (self.CMD, self.CANVAS):
+            if os.path.exists(path):
+                os.unlink(path)
+        self.pad = Pad("event0")
+
+    def tearDown(self):
+        self.pad.close()
+
+    def app(self, width, height, bpp=32, file_bytes=None, colour=b"\xff\x00\x00\xff"):
+        package("app", type="app", gridwidth=2, gridheight=1, cmd=self.CMD, canvasv=self.CANVAS,
+                canvaswidth=width, canvasheight=height, canvasbpp=bpp)
+        layout("app")
+        size = width * height * (2 if bpp == 16 else 4) if file_bytes is None else file_bytes
+        with open(self.CANVAS, "wb") as f:
+            f.write(colour * (size // 4) + b"\0" * (size % 4))
+
+    def test_canvas_is_mapped_only_when_it_fits(self):
+        # width, height, bits, bytes in the file, mapped
+        cases = [(512, 512, 32, None, True), (1, 262145, 32, None, False), (100, 100, 24, None, False),
+                 (100, 100, 16, None, True), (260, 120, 32, 260 * 120 * 4 - 1, False), (-4, 10, 32, 0, False)]
+        for width, height, bpp, file_bytes, mapped in cases:
+            with self.subTest(size=(width, height, bpp, file_bytes)):
+                clean()
+                self.app(width, height, bpp, file_bytes)
+                with Osdd() as osd:
+                    self.assertEqual(bool(osd.logged("virtual canvas=")), mapped, osd.output())
+
+    def test_key_words_through_the_fifo_and_the_canvas_on_screen(self):
+        self.app(260, 120)
+        os.mkfifo(self.CMD)
+        reader = os.open(self.CMD, os.O_RDONLY | os.O_NONBLOCK)
+        words = []
+
+        def received(word):
+            try:
+                words.extend(os.read(reader, 4096).decode().splitlines())
+            except BlockingIOError:
+                pass
+            return word in words
+
+        try:
+            with Osdd() as osd:
+                write(SHOW, "")
+                self.assertTrue(wait_for(lambda: os.path.exists(GRAB), 3))
+                # The canvas at the widget's corner (80, 90): blue.
+                self.assertTrue(wait_for(lambda: layer("menu").getpixel((90, 100))[:3] == (0, 0, 255), 2))
+                steps = [(OK_BUTTON, "enable"), (("x", 1), "right"), (OK_BUTTON, "key_a"), (BACK_BUTTON, "disable"),
+                         (OK_BUTTON, "enable")]
+                for step, word in steps:
+                    words.clear()
+                    if isinstance(step, tuple):
+                        self.pad.hat(*step)
+                    else:
+                        self.pad.release(step)
+                    self.assertTrue(wait_for(lambda: received(word), 2), (word, words, osd.output()))
+                # Hiding deactivates the active app widget.
+                words.clear()
+                write(HIDE, "")
+                self.assertTrue(wait_for(lambda: received("disable"), 2), words)
+                self.assertTrue(osd.logged("write cmd enable\n to /tmp/app_cmd"))
+        finally:
+            os.close(reader)
+
+    def test_fifo_without_reader_neither_hangs_nor_ends_the_daemon(self):
+        self.app(260, 120)
+        os.mkfifo(self.CMD)
+        with Osdd() as osd:
+            self.assertTrue(osd.logged("can not open cmd:/tmp/app_cmd"))
+            write(SHOW, "")
+            self.assertTrue(wait_for(lambda: os.path.exists(GRAB), 3))
+            self.pad.release(OK_BUTTON)
+            self.assertTrue(osd.wait_logged("write cmd enable\n to /tmp/app_cmd (-1), return -1"), osd.output())
+            # A reader now: the open is tried again at the next word.
+            reader = os.open(self.CMD, os.O_RDONLY | os.O_NONBLOCK)
+            try:
+                self.pad.hat("y", 1)
+                self.assertTrue(wait_for(lambda: b"down" in os.read(reader, 100) if osd.logged("write cmd down")
+                                         else False, 3), osd.output())
+            finally:
+                os.close(reader)
+            self.assertTrue(osd.alive())
+
+
 class WithKeywatchd(unittest.TestCase):
     def setUp(self):
         clean()
