@@ -62,5 +62,6 @@ if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/res/lang)
 endif()
 # The overlay daemon's built-in resources, in the folder it runs in.
 if(TARGET osdd_res)
-  install(DIRECTORY ${PROJECT_BINARY_DIR}/osd/ DESTINATION osd PATTERN .stamp EXCLUDE)
+  # The widget packages there belong to the programs that bring them.
+  install(DIRECTORY ${PROJECT_BINARY_DIR}/osd/ DESTINATION osd PATTERN .stamp EXCLUDE PATTERN widgets EXCLUDE)
 endif()
