@@ -157,8 +157,10 @@ def main():
         if ms:
             print("  latency frame -> event (ms): mean %.2f  median %.2f  p95 %.2f  p99 %.2f  max %.2f" % (
                 sum(ms) / len(ms), percentile(ms, 50), percentile(ms, 95), percentile(ms, 99), max(ms)))
-        print("  processor time streaming:   %.3f %% of one core" % (100 * share))
+        print("  processor time streaming:   %.3f %% of one core (%.1f us per frame of either half)" % (
+            100 * share, share * elapsed * 1e6 / (2 * frames)))
         print("  processor time idle:        %.3f %% of one core" % (100 * idle_share))
+        print("  machine load average:       %s" % open("/proc/loadavg").read().split()[0])
     finally:
         daemon.terminate()
         daemon.wait()
