@@ -311,14 +311,14 @@ TEST_F(WindowLoop, SavedElementsWithoutNumbersAreSkipped)
 TEST_F(WindowLoop, EachSavedTypeComesBackAsItsClass)
 {
     shelltest::writeFile(WINDOW_STATE_FILE, R"({"list":[{"title":214,"type":48},{"title":214,"type":0},)"
-                                            R"({"title":5,"type":41},{"title":6,"type":52},{"title":7,"type":-1},)"
+                                            R"({"title":6,"type":52},{"title":7,"type":-1},)"
                                             R"({"title":8,"type":32},{"title":9,"type":99}]})");
     WindowStack stack;
     restoreWindowStack(stack);
     const struct {
         int type;
         const char *kind;
-    } table[] = {{48, "home"}, {0, "tabs"}, {41, "list"}, {52, "list"}, {-1, "list"}, {99, "list"}};
+    } table[] = {{48, "home"}, {0, "tabs"}, {52, "list"}, {-1, "list"}, {99, "list"}};
     ASSERT_EQ(stack.size(), std::size(table)) << "the store item has no class in this build";
     for (size_t i = 0; i < stack.size(); ++i) {
         OrvanisWindow *window = stack[i];
@@ -330,6 +330,7 @@ TEST_F(WindowLoop, EachSavedTypeComesBackAsItsClass)
         EXPECT_STREQ(kind, table[i].kind) << "type " << table[i].type;
         if (auto *list = dynamic_cast<MenuWindow *>(window))
             EXPECT_EQ(list->mList, nullptr) << "type " << table[i].type;
+        // (The stick test, 41, has its own window now: see the settings tests.)
     }
     EXPECT_EQ(gMainWindow, stack[1]);
     gMainWindow = nullptr;
