@@ -92,13 +92,7 @@ SDL_Surface *loadCover(const std::string &path)
 
 void drawCover(SDL_Surface *surface, const std::string &filename)
 {
-    if (filename != sPlayingFile || !sCover) {
-        SDL_FreeSurface(sCover);
-        sPlayingFile = filename;
-        // While a song has no cover yet the search runs each frame, so the
-        // one the play thread extracts shows as soon as it exists.
-        sCover = loadCover(filename);
-    }
+    widget_cover_update(filename);
     if (sCover)
         drawAt(surface, sCover, widget_cover_x(sCover->w), widget_cover_y(sCover->h));
     else
@@ -116,6 +110,22 @@ SkinImage pick(bool focused, SkinImage focusedImage, SkinImage normalImage)
     return focused ? focusedImage : normalImage;
 }
 } // namespace
+
+int widget_cover_update(const std::string &filename)
+{
+    static int generation = 0;
+    if (filename != sPlayingFile || !sCover) {
+        bool had = sCover != nullptr;
+        SDL_FreeSurface(sCover);
+        sPlayingFile = filename;
+        // While a song has no cover yet the search runs each frame, so the
+        // one the play thread extracts shows as soon as it exists.
+        sCover = loadCover(filename);
+        if (had || sCover)
+            ++generation;
+    }
+    return generation;
+}
 
 std::string getUserCoverPath(const std::string &path)
 {

@@ -16,6 +16,11 @@ void drawProgress(SDL_Surface *surface, int position, int duration, bool focused
 // empty.
 std::string getUserCoverPath(const std::string &path);
 
+// Looks for the song's cover unless it is cached (so, while a song has
+// none, on every call). Returns a number that changes whenever the cached
+// cover does.
+int widget_cover_update(const std::string &filename);
+
 // A cover scaled to fit the 90 x 90 square (32-bit ARGB); takes the image
 // and returns the scaled one (or the image itself when it already fits).
 SDL_Surface *widget_fit_cover(SDL_Surface *image);

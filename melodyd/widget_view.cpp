@@ -2,6 +2,7 @@
 
 #include "music_paths.h"
 #include "widget_draw.h"
+#include "widget_keys.h"
 #include "widget_paths.h"
 #include "widget_skin.h"
 #include "widget_song.h"
@@ -140,10 +141,16 @@ SDL_Surface *surfaceHolding(const WidgetView &view, SDL_Surface *image)
     return surface;
 }
 
+// Counts the skin reloads, so a frame after one is drawn afresh.
+int sThemeGeneration = 0;
+// What the canvas shows now; a frame that would show the same is skipped.
+std::string sShownKey;
+
 void followThemeChange(const WidgetView &view)
 {
     if (!widget_take_theme_file() || access(sThemePath, F_OK) != 0)
         return;
+    ++sThemeGeneration;
     uninit_skin();
     init_skin();
     std::string themed = std::string(sThemePath) + "music_default.png";
@@ -224,17 +231,32 @@ void widget_view_frame(const WidgetView &view)
     followThemeChange(view);
 
     std::string text;
-    SDL_Surface *shown = nullptr;
-    const char *dumpPath = nullptr;
     FileRead read = readSmallFile(PLAYER_STATUS_FILE, &text);
-    if (read == FILE_MISSING) {
-        shown = sDisabledSurface;
-        dumpPath = WIDGET_DUMP_DISABLED;
-    } else if (read == FILE_READ) {
-        WidgetStatus status;
-        if (!widget_parse_status(text.data(), text.size(), &status))
-            return;
-        const TagDump &dump = currentTagDump();
+    if (read == FILE_UNREADABLE)
+        return;
+    WidgetStatus status;
+    if (read == FILE_READ && !widget_parse_status(text.data(), text.size(), &status))
+        return;
+    const TagDump &dump = currentTagDump();
+
+    // The picture depends on these alone; most frames of a song find them
+    // unchanged (the player rewrites its status twice a second), and such a
+    // frame costs no drawing and no copy.
+    std::string key = std::to_string(sThemeGeneration) + '\n' + std::to_string(widget_focus()) + '\n';
+    if (read == FILE_READ) {
+        key += text + '\n' + dump.inputPath + '\n' + dump.title + '\n' + dump.artist + '\n';
+        if (status.status == "playing")
+            key += std::to_string(widget_cover_update(status.filename));
+    } else {
+        key += "no status";
+    }
+    bool dumpWanted = access(WIDGET_DUMP_FLAG, F_OK) == 0;
+    if (key == sShownKey && !dumpWanted)
+        return;
+
+    SDL_Surface *shown = sDisabledSurface;
+    const char *dumpPath = WIDGET_DUMP_DISABLED;
+    if (read == FILE_READ) {
         bool matches = widget_song_matches(status.filename, dump.inputPath);
         std::string title = widget_repair_tag(status.title, matches, dump.title);
         std::string artist = widget_repair_tag(status.artist, matches, dump.artist);
@@ -246,7 +268,8 @@ void widget_view_frame(const WidgetView &view)
     if (!shown)
         return;
     copyToCanvas(view, shown);
-    if (access(WIDGET_DUMP_FLAG, F_OK) == 0)
+    sShownKey = key;
+    if (dumpWanted)
         dumpPicture(shown, dumpPath);
 }
 
