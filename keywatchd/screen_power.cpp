@@ -209,8 +209,8 @@ void sleep_thread()
         clock_sleep_scaled_ms(1000);
         bool grab = flag_exists(INPUT_GRAB_FLAG);
         if (grab != grabWas) {
-            oprintf("input grab %s\n", grab ? "taken" : "released");
             key_events_note_grab_change();
+            oprintf("input grab %s\n", grab ? "taken" : "released");
         }
         grabWas = grab;
 

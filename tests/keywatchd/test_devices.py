@@ -119,9 +119,11 @@ class LostReleases(unittest.TestCase):
             os.unlink(second.path)
             self.assertTrue(kw.wait_logged("remove device 2: /dev/input/event1"), kw.output())
             self.assertTrue(wait_for(lambda: not os.path.exists(COUNT)), kw.output())
+            # A repeat step already under way may still land.
+            time.sleep(0.2)
             level = slots()[0]
             # Past the repeat delay and the power key's long press.
-            time.sleep(1.7)
+            time.sleep(1.5)
             self.assertEqual(slots()[0], level, kw.output())
             self.assertLess(level, 13)
             self.assertEqual(kw.logged("killapp"), [])
@@ -142,6 +144,8 @@ class LostReleases(unittest.TestCase):
                     os.makedirs("/tmp/orvani_inputd", exist_ok=True)
                     write("/tmp/orvani_inputd/grab", "1\n")
                     self.assertTrue(kw.wait_logged("input grab taken"), kw.output())
+                    # A repeat step already under way may still land.
+                    time.sleep(0.2)
                     level = slots()[0]
                     time.sleep(max(0.0, pressed + 1.8 - time.monotonic()))
                     self.assertEqual(slots()[0], level, kw.output())
