@@ -6,7 +6,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 volatile sig_atomic_t s_stop = 0;
@@ -28,7 +27,7 @@ int main()
     while (!s_stop) {
         bool visible = osd_daemon_pass();
         if (!s_stop)
-            usleep(visible ? 33332 : 200000);
+            osd_daemon_wait(visible ? 33332 : 200000);
     }
     osd_daemon_stop();
     return 0;

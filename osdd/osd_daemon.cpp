@@ -15,6 +15,8 @@
 #include <SDL2/SDL_ttf.h>
 #include <csignal>
 #include <cstdio>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +26,17 @@ namespace {
 
 bool s_canvases = false;
 int s_update_counter = 0;
+int s_notify = -1;
+
+// The request and toast files appear in /tmp and /tmp/orvani_osd.
+void watchRequests()
+{
+    s_notify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (s_notify < 0)
+        return;
+    inotify_add_watch(s_notify, "/tmp", IN_CREATE | IN_MOVED_TO);
+    inotify_add_watch(s_notify, OSD_DIR, IN_CREATE | IN_MOVED_TO | IN_DELETE);
+}
 
 void followTheme()
 {
@@ -84,7 +97,22 @@ void osd_daemon_start()
     osd_msg_init(s_theme);
     oprintf("osd_render\n");
     osd_render();
+    watchRequests();
     oprintf("osd run\n");
+}
+
+void osd_daemon_wait(int microseconds)
+{
+    if (s_notify < 0) {
+        usleep(useconds_t(microseconds));
+        return;
+    }
+    struct pollfd entry = {s_notify, POLLIN, 0};
+    if (poll(&entry, 1, microseconds / 1000) > 0) {
+        alignas(struct inotify_event) char buffer[4096];
+        while (read(s_notify, buffer, sizeof buffer) > 0) {
+        }
+    }
 }
 
 bool osd_daemon_pass()

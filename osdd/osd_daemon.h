@@ -11,3 +11,6 @@ void osd_daemon_start();
 bool osd_daemon_pass();
 // Releases what the daemon holds for others (the input grab) before it ends.
 void osd_daemon_stop();
+// Waits until the next pass is due, or sooner when a request or toast file
+// appears, so the quick menu follows the key combination at once.
+void osd_daemon_wait(int microseconds);

@@ -3,6 +3,7 @@
 #include "osd_joystick.h"
 #include "osd_layers.h"
 #include "osd_layout.h"
+#include "osd_render.h"
 #include "osd_widget_run.h"
 
 #include "common/logger.h"
@@ -181,6 +182,10 @@ void osd_menu_open()
     if (fd >= 0)
         close(fd);
     orvani_osd_show_osd(1, 250);
+    // The layer buffer still holds the menu as it was last closed: the fade
+    // starts over the frame of now.
+    osd_render();
+    osd_ui_flip();
 }
 
 void osd_menu_close()
