@@ -5,6 +5,7 @@
 #include "common/localized_json.h"
 #include "common/logger.h"
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -347,8 +348,26 @@ std::string systemStateText(ShmInfo *shm, const char *themePath)
     return text;
 }
 
+namespace {
+std::atomic<bool> sSavesStopped{false};
+}
+
+void stopSystemStateSaves()
+{
+    sSavesStopped = true;
+}
+
+bool systemStateSavesStopped()
+{
+    return sSavesStopped;
+}
+
 void saveSystemState(ShmInfo *shm, const char *themePath)
 {
+    if (sSavesStopped) {
+        oprintf("settings not saved: they were reset until the restart\n");
+        return;
+    }
     std::string text = systemStateText(shm, themePath);
     if (text.empty())
         return;

@@ -63,6 +63,12 @@ void loadSystemState(ShmInfo *shm, char **themePath);
 // The same over the file's text (null for a missing file). 0 when the text
 // was a settings object, -1 when the defaults were applied instead.
 int loadSystemStateText(ShmInfo *shm, const char *text, char **themePath);
+// A factory reset deletes the settings file so the next start takes the
+// defaults: from then on until the program ends, the full save writes
+// nothing, so no later save (a page closing, a theme switch) brings the old
+// settings back.
+void stopSystemStateSaves();
+bool systemStateSavesStopped();
 // Writes the whole settings file; a non-null themePath becomes "theme".
 void saveSystemState(ShmInfo *shm, const char *themePath);
 // The text the full save writes; empty when it cannot be built.

@@ -5,6 +5,7 @@
 #include "deskui/library/favourite_actions.h"
 #include "deskui/library/model/emu_item.h"
 #include "deskui/library/search_windows.h"
+#include "deskui/settings/system_actions.h"
 #include "deskui/shell/actions.h"
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/list_popup.h"
@@ -28,11 +29,11 @@ void MenuWindow::openContextMenu()
     switch (mType) {
     case MENU_TYPE_EMU_GRID:
     case MENU_TYPE_STORE_FRONT: {
-        // The progress dialogs of the database and key map removal and of
-        // the store index update come with the system actions and the store.
+        // The store index update's progress dialog comes with the store.
         PopupShape shape = popupShapeFor(1);
         int label = mType == MENU_TYPE_EMU_GRID ? kRefreshRoms : kRefresh;
-        pushListPopup(kRefresh, shape.background, buildPopupMenu({{label, nullptr, true}}, shape.y, shape.height));
+        Action *work = mType == MENU_TYPE_EMU_GRID ? newRefreshRomsWork() : nullptr;
+        pushListPopup(kRefresh, shape.background, buildPopupMenu({{label, work, true}}, shape.y, shape.height));
         break;
     }
     case MENU_TYPE_ROM_LIST:

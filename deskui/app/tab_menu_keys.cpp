@@ -9,6 +9,7 @@
 #include "deskui/library/game_detail_window.h"
 #include "deskui/library/model/catalogue.h"
 #include "deskui/library/search_windows.h"
+#include "deskui/settings/system_actions.h"
 #include "deskui/shell/actions.h"
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/dialog_window.h"
@@ -312,7 +313,7 @@ void TabMenuWindow::openTabPopup()
         shapeRows = 4;
     }
     rows.push_back({kLabelSearchAll, new PopupGlobalSearchIME(), true});
-    rows.push_back({kLabelRefreshRoms, nullptr, true});
+    rows.push_back({kLabelRefreshRoms, newRefreshRomsWork(), true});
     PopupShape shape = popupShapeFor(shapeRows);
     pushListPopup(kLabelSearchAll, shape.background, buildPopupMenu(rows, shape.y, shape.height));
 }

@@ -260,7 +260,7 @@ ListMenu *TabMenuWindow::newLibraryList(int title)
 void TabMenuWindow::refreshLibraryLists()
 {
     for (TabItem &tab : mTabs) {
-        bool *changed = tab.title == TAB_FAVORITES ? &gFavoriteChanged
+        std::atomic<bool> *changed = tab.title == TAB_FAVORITES ? &gFavoriteChanged
                         : tab.title == TAB_RECENT  ? &gRecentListChanged
                                                    : nullptr;
         if (!changed)

@@ -454,10 +454,13 @@ void DBCachedTextMenu::removeItem(int index)
         }
     }
     removeFavouritesOf(path);
-    for (auto it = gRecentList.begin(); it != gRecentList.end(); ++it) {
-        if (it->rompath == path) {
-            gRecentList.erase(it);
-            break;
+    {
+        std::lock_guard<std::recursive_mutex> hold(gRecentListLock);
+        for (auto it = gRecentList.begin(); it != gRecentList.end(); ++it) {
+            if (it->rompath == path) {
+                gRecentList.erase(it);
+                break;
+            }
         }
     }
     gFavoriteChanged = true;

@@ -157,6 +157,7 @@ int removeMarkedFavourites(TextMenu *menu)
 
 TextMenu *create_recentlist_menu()
 {
+    std::lock_guard<std::recursive_mutex> hold(gRecentListLock);
     if (gRecentList.empty())
         return nullptr;
     TextMenu *menu = newFavouritesStyleMenu();

@@ -4,6 +4,7 @@
 #include "common/settings_store.h"
 #include "deskui/settings/open_window_action.h"
 #include "deskui/settings/switch_handlers.h"
+#include "deskui/settings/system_actions.h"
 #include "deskui/settings/value_handlers.h"
 #include "deskui/shell/lang.h"
 #include "deskui/shell/window.h"
@@ -85,18 +86,18 @@ SettingKeymapMenu::SettingKeymapMenu()
 
 SettingSystemMenu::SettingSystemMenu()
 {
-    addActionRow(kStrPowerOff, new UnavailableAction("Power off"));
+    addActionRow(kStrPowerOff, new PowerOffAction());
     std::vector<LanguageDesc> *languages = getLangList();
     if (languages && languages->size() > 1)
         addActionRow(kStrLanguage, new OpenWindowAction(SETTINGS_TYPE_LANGUAGE, kStrLanguage, nullptr));
     addSwitchRow(kStrNetplay, new NetplaySwitch());
-    addActionRow(kStrRefreshRoms, new UnavailableAction("Refresh Roms"));
+    addActionRow(kStrRefreshRoms, new RefreshRomsAction());
     addActionRow(kStrDateAndTime, new OpenWindowAction(SETTINGS_TYPE_DATE_TIME, kStrDateAndTime, nullptr));
-    addActionRow(kStrFactoryReset, new UnavailableAction("Factory Reset"));
+    addActionRow(kStrFactoryReset, new FactoryResetAction());
     addActionRow(kStrDeveloper, new OpenWindowAction(SETTINGS_TYPE_DEVELOPER, kStrDeveloper, nullptr));
     addActionRow(kStrHardwareTest, new UnavailableAction("Hardware Test"));
     addActionRow(kStrAdjustJoystick, new OpenWindowAction(WINDOW_TYPE_STICK_TEST, kStrAdjustJoystick, nullptr));
-    addActionRow(kStrFlashMode, new UnavailableAction("Flash Mode"));
+    addActionRow(kStrFlashMode, new RebootEfexAction());
     addActionRow(kStrDeviceInfo, new OpenWindowAction(SETTINGS_TYPE_DEVICE_INFO, kStrDeviceInfo, nullptr));
 }
 

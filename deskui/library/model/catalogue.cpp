@@ -118,7 +118,10 @@ void loadEmusApps()
 
 void clearEmusApps()
 {
-    gRecentList.clear();
+    {
+        std::lock_guard<std::recursive_mutex> hold(gRecentListLock);
+        gRecentList.clear();
+    }
     gAppList.clear();
     gEmuList.clear();
     gBestEmuList.clear();

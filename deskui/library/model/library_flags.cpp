@@ -1,4 +1,4 @@
 #include "deskui/library/model/library_flags.h"
 
-bool gFavoriteChanged = false;
-bool gRecentListChanged = false;
+std::atomic<bool> gFavoriteChanged{false};
+std::atomic<bool> gRecentListChanged{false};

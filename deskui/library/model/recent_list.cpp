@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 std::vector<RecentItem> gRecentList;
+std::recursive_mutex gRecentListLock;
 
 bool sameRecentEntry(const RecentItem &a, const RecentItem &b)
 {
@@ -23,6 +24,7 @@ int add2RecentList(const char *label, const char *launch, const char *rompath, c
     if (!label || !launch)
         return -1;
     RecentItem item{label, launch, rompath ? rompath : "", imgpath ? imgpath : "", type};
+    std::lock_guard<std::recursive_mutex> hold(gRecentListLock);
     for (auto it = gRecentList.begin(); it != gRecentList.end(); ++it) {
         if (sameRecentEntry(*it, item)) {
             gRecentList.erase(it);
@@ -52,6 +54,7 @@ void loadRecentList(const char *path)
     FILE *fp = fopen(path, "re");
     if (!fp)
         return;
+    std::lock_guard<std::recursive_mutex> hold(gRecentListLock);
     // Lines are read whole: one the menu wrote is never cut, however many
     // control bytes its label escapes.
     std::string line;
@@ -78,6 +81,7 @@ void loadRecentList(const char *path)
 int saveRecentList(const char *path)
 {
     std::string text;
+    std::unique_lock<std::recursive_mutex> hold(gRecentListLock);
     for (const RecentItem &item : gRecentList) {
         cJSON *object = cJSON_CreateObject();
         cJSON_AddStringToObject(object, "label", item.label.c_str());
@@ -95,6 +99,7 @@ int saveRecentList(const char *path)
         text += '\n';
         cJSON_free(line);
     }
+    hold.unlock();
     if (writeFileAtomic(path, text.data(), text.size(), true) != 0) {
         oprintf("write %s fail\n", path);
         return -1;
@@ -104,6 +109,7 @@ int saveRecentList(const char *path)
 
 int clearRecentList(const char *path)
 {
+    std::lock_guard<std::recursive_mutex> hold(gRecentListLock);
     gRecentList.clear();
     int rc = unlink(path) == 0 || errno == ENOENT ? 0 : -1;
     if (rc != 0)

@@ -1,6 +1,7 @@
 #pragma once
 // The recently played list in memory: at most 20 entries, the most recent
 // first. The catalogue load fills it from the file; the launchers add to it.
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ struct RecentItem {
 constexpr size_t kRecentListMax = 20;
 
 extern std::vector<RecentItem> gRecentList;
+// Held while gRecentList is read or changed: the factory reset empties it
+// on its worker thread while the user-interface thread may be reading it.
+// The functions below take it themselves.
+extern std::recursive_mutex gRecentListLock;
 
 // Removes an earlier entry of the same thing (same type, launch and ROM
 // path; an app or port has no ROM path), makes room by dropping the oldest

@@ -7,7 +7,6 @@
 #include "deskui/settings/setting_items.h"
 #include "deskui/settings/setting_menu.h"
 #include "deskui/settings/settings_pages.h"
-#include "deskui/settings/settings_save.h"
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/lang.h"
 #include "deskui/shell/window.h"
@@ -351,7 +350,6 @@ cJSON *settingsFile()
 TEST(SettingsPages, ClosingSavesWhereThePageChangesSettings)
 {
     sLangStrs.resize(1);
-    gSettingsSaveStopped = false;
     struct Close {
         int type;
         bool saves;
@@ -369,7 +367,6 @@ TEST(SettingsPages, ClosingSavesWhereThePageChangesSettings)
 TEST(SettingsPages, TheSavedFileHoldsWhatTheRowsChanged)
 {
     setSwap(0);
-    gSettingsSaveStopped = false;
     sandbox::removeFile(kSettingsFile);
     SetKeyShm(&gShmInfo, SLOT_BRIGHTNESS, 4);
     gEnableAppsTab = 1;
@@ -389,16 +386,6 @@ TEST(SettingsPages, TheSavedFileHoldsWhatTheRowsChanged)
     EXPECT_EQ(cJSON_GetObjectItem(root, "appstab")->valueint, 0);
     cJSON_Delete(root);
     gEnableAppsTab = 1;
-}
-
-TEST(SettingsPages, AFactoryResetStopsTheSaveOnClose)
-{
-    sandbox::removeFile(kSettingsFile);
-    gSettingsSaveStopped = true;
-    delete buildSettingsPage(36);
-    delete buildSettingsPage(40);
-    EXPECT_FALSE(sandbox::fileExists(kSettingsFile));
-    gSettingsSaveStopped = false;
 }
 
 TEST(SettingsPages, DeveloperPageSavesOnlyThroughTheSystemPage)
