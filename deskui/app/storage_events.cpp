@@ -18,6 +18,12 @@ void handleStorageEvent(WindowStack &stack, int code)
     while (stack.size() >= 3)
         closeTopWindow(stack, false);
     if (code == CODE_SDCARD_REMOVED || code == CODE_EXTUDISK_REMOVED) {
+        // The catalogue is freed and read again below: a window over the
+        // navigation page other than the tab window (the search across all
+        // emulators) holds its items and its worker reads them, so it goes
+        // first.
+        if (stack.size() == 2 && stack.back()->mType != WINDOW_TYPE_TAB)
+            closeTopWindow(stack, false);
         if (gMainWindow)
             tabWindow()->handleSdcard(code);
         else

@@ -8,8 +8,10 @@
 #include "deskui/app/app_setup.h"
 #include "deskui/app/editor_providers.h"
 #include "deskui/app/home_window.h"
+#include "deskui/app/storage_events.h"
 #include "deskui/app/tab_icon_lists.h"
 #include "deskui/app/tab_menu_window.h"
+#include "deskui/library/search_windows.h"
 #include "deskui/library/model/catalogue.h"
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/event_pump.h"
@@ -452,6 +454,30 @@ TEST_F(TabWindow, CardRemovedWhileTheExternalStorageStaysRebuildsEverything)
     ASSERT_NE(window.currentList(), nullptr);
     // The catalogue was read again, the external storage's emulator included.
     EXPECT_EQ(window.currentList()->getListNum(), 4);
+}
+
+// The search across all emulators opened from the navigation page, the tab
+// window kept off the stack: a removal reloads the catalogue, so the search
+// (whose rows and worker hold its emulators) is closed before.
+TEST_F(TabWindow, ARemovalClosesASearchOverTheNavigationPageBeforeTheReload)
+{
+    mStack.push_back(new HomeWindow());
+    auto *tabs = new TabMenuWindow(-1, false);
+    tabs->init();
+    gMainWindow = tabs;
+    auto *search = new MultipleDBSearchWindow();
+    search->init();
+    mStack.push_back(search);
+    handleStorageEvent(mStack, CODE_SDCARD_REMOVED);
+    ASSERT_EQ(mStack.size(), 1u);
+    EXPECT_EQ(mStack[0]->mType, WINDOW_TYPE_HOME);
+    EXPECT_EQ(gMainWindow, tabs);
+    // The page jobs of a search would now read freed emulators; the tab
+    // window draws on what was read again.
+    tabs->draw();
+    gMainWindow = nullptr;
+    tabs->quit();
+    delete tabs;
 }
 
 TEST_F(TabWindow, ANavigationCellOpensItsTabOnTheStack)
