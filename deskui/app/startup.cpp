@@ -106,16 +106,6 @@ void chooseAudioDriver()
         setenv("SDL_AUDIODRIVER", "alsa", 1);
 }
 
-int openMixer()
-{
-    if (Mix_OpenAudio(kMixerRate, AUDIO_S16SYS, kMixerChannels, kMixerChunk) == 0)
-        return 0;
-    // A machine without a sound card still runs the menu, silent.
-    oprintf("Mix_OpenAudio: %s, trying the dummy audio driver\n", Mix_GetError());
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    return Mix_OpenAudio(kMixerRate, AUDIO_S16SYS, kMixerChannels, kMixerChunk);
-}
 
 void applyTime()
 {
@@ -294,7 +284,11 @@ void removeLeftoverSaves()
 void cleanup(int code)
 {
     setenv("orvani_show", "no", 1);
-    Mix_CloseAudio();
+    {
+        std::lock_guard<std::mutex> hold(gMixerLock);
+        smixeropend = false;
+        Mix_CloseAudio();
+    }
     TTF_Quit();
     SDL_Quit();
     oprintf("quit\n");
@@ -350,7 +344,7 @@ int deskuiMain(int argc, char **argv)
     // With the Bluetooth link in, a connected audio device makes
     // AUDIODEV "bluealsa" here ("use bluetooth : bluealsa").
 
-    if (openMixer() != 0) {
+    if (openMixerOutput(kMixerRate) != 0) {
         oprintf("Mix_OpenAudio: %s\n", Mix_GetError());
         UninitKeyShm(&gShmInfo);
         cleanup(2);

@@ -1,4 +1,5 @@
 #include "deskui/shell/device_utils.h"
+#include "deskui/shell/event_pump.h"
 
 #include "common/file_helpers.h"
 #include "common/logger.h"
@@ -40,12 +41,44 @@ const char *motorVoltageForLevel(int level)
     }
 }
 
+namespace {
+// The dummy driver stands in for a missing sound card, and the driver the
+// run had chosen before it.
+bool sOnDummyDriver = false;
+bool sHadDriver = false;
+std::string sDriverBefore;
+} // namespace
+
+int openMixerOutput(int rate)
+{
+    if (sOnDummyDriver) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (sHadDriver)
+            setenv("SDL_AUDIODRIVER", sDriverBefore.c_str(), 1);
+        else
+            unsetenv("SDL_AUDIODRIVER");
+        sOnDummyDriver = false;
+    }
+    if (Mix_OpenAudio(rate, AUDIO_S16SYS, kMixerChannels, kMixerChunk) == 0)
+        return 0;
+    if (!getenv("ORVANI_SANDBOX"))
+        return -1;
+    oprintf("Mix_OpenAudio: %s, trying the dummy audio driver\n", Mix_GetError());
+    const char *driver = getenv("SDL_AUDIODRIVER");
+    sHadDriver = driver != nullptr;
+    sDriverBefore = driver ? driver : "";
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    sOnDummyDriver = true;
+    return Mix_OpenAudio(rate, AUDIO_S16SYS, kMixerChannels, kMixerChunk);
+}
+
 Uint32 global_play_set_sound(Uint32, void *)
 {
     // On SDL's timer thread, while a theme switch may replace the click.
-    std::lock_guard<std::mutex> hold(gKeyChunkLock);
+    std::lock_guard<std::mutex> hold(gMixerLock);
     oprintf("global_play_set_sound %p\n", static_cast<void *>(gKeyChunk));
-    if (gKeyChunk) {
+    if (gKeyChunk && smixeropend) {
         Mix_HaltChannel(-1);
         if (Mix_PlayChannel(-1, gKeyChunk, 0) == -1)
             oprintf("Mix_PlayChunk: %s\n", Mix_GetError());
@@ -55,7 +88,9 @@ Uint32 global_play_set_sound(Uint32, void *)
 
 void set_bgm_volume(int volume)
 {
-    Mix_VolumeMusic(volume * 64 / 20);
+    std::lock_guard<std::mutex> hold(gMixerLock);
+    if (smixeropend)
+        Mix_VolumeMusic(volume * 64 / 20);
 }
 
 Uint32 turn_off_rumble(Uint32, void *)

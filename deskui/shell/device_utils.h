@@ -7,6 +7,13 @@
 // One-shot timer callback: halts the mixer and plays the key click once,
 // whatever the key click setting says. Returns 0.
 Uint32 global_play_set_sound(Uint32 interval, void *param);
+// Opens the mixer on the audio driver of the run (call with gMixerLock
+// held, or before any other thread plays). Only inside the development
+// sandbox does a machine without a sound card fall back to SDL's dummy
+// driver; on the console a failure is returned (the menu then ends with 2
+// and the start script starts it again). A reopen after that fallback goes
+// back to the driver chosen before it. 0, or -1.
+int openMixerOutput(int rate);
 // Music volume from a 0..20 setting (0..64).
 void set_bgm_volume(int volume);
 // The motor voltage text of a rumble level.

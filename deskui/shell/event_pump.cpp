@@ -1,4 +1,5 @@
 #include "deskui/shell/event_pump.h"
+#include "deskui/shell/device_utils.h"
 
 #include "common/device_control.h"
 #include "common/logger.h"
@@ -254,12 +255,14 @@ void reopenAudio()
 {
     if (access("/tmp/system_suspend", F_OK) != 0)
         sunxi_set_volume(GetKeyShm(&gShmInfo, SLOT_VOLUME));
+    std::lock_guard<std::mutex> hold(gMixerLock);
+    smixeropend = false;
     Mix_CloseAudio();
     // A connected Bluetooth audio device ("bluealsa", 48000 Hz with the
     // headphone flag file) is chosen here once the Bluetooth link is in.
     setenv("AUDIODEV", "default", 1);
     int rate = kMixerRate;
-    if (Mix_OpenAudio(rate, AUDIO_S16SYS, kMixerChannels, kMixerChunk) != 0) {
+    if (openMixerOutput(rate) != 0) {
         oprintf("open auido fail: %s\n", Mix_GetError());
         smixeropend = false;
         Mix_PauseMusic();
@@ -284,10 +287,10 @@ bool clicks(const SDL_Event &event)
 
 void playKeyClick()
 {
-    if (!gEnableKeyTone || !smixeropend)
+    if (!gEnableKeyTone)
         return;
-    std::lock_guard<std::mutex> hold(gKeyChunkLock);
-    if (!gKeyChunk)
+    std::lock_guard<std::mutex> hold(gMixerLock);
+    if (!smixeropend || !gKeyChunk)
         return;
     Mix_HaltChannel(-1);
     if (Mix_PlayChannel(-1, gKeyChunk, 0) == -1)

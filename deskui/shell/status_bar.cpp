@@ -1,3 +1,4 @@
+#include "deskui/shell/event_pump.h"
 #include "deskui/shell/status_bar.h"
 
 #include "common/device_control.h"
@@ -67,7 +68,9 @@ void playVolumeSoundWhenChanged()
     oprintf("volume change, play sound\n");
     if (gVolumePlayTimer) {
         SDL_RemoveTimer(gVolumePlayTimer);
-        Mix_HaltChannel(0);
+        std::lock_guard<std::mutex> hold(gMixerLock);
+        if (smixeropend)
+            Mix_HaltChannel(0);
     }
     gVolumePlayTimer = SDL_AddTimer(150, global_play_set_sound, nullptr);
     SetKeyShm(&gShmInfo, SLOT_VOLUME_CHANGED, 0);

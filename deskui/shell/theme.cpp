@@ -38,7 +38,7 @@ OrvaniSurface *icon_game_type = nullptr;
 OrvaniSurface *nav_unselect_mask = nullptr;
 OrvaniSurface *nav_select_mask = nullptr;
 Mix_Chunk *gKeyChunk = nullptr;
-std::mutex gKeyChunkLock;
+std::mutex gMixerLock;
 Mix_Music *gBGMMusic = nullptr;
 
 namespace {
@@ -99,7 +99,7 @@ void loadKeyClick(const std::string &path)
     SDL_RWops *stream = SDL_RWFromFile(file.c_str(), "rb");
     Mix_Chunk *chunk = stream ? Mix_LoadWAV_RW(stream, 1) : nullptr;
     {
-        std::lock_guard<std::mutex> hold(gKeyChunkLock);
+        std::lock_guard<std::mutex> hold(gMixerLock);
         gKeyChunk = chunk;
     }
     if (!chunk)
@@ -252,7 +252,7 @@ int uninit_skin()
         Mix_FreeMusic(gBGMMusic);
         gBGMMusic = nullptr;
     }
-    std::lock_guard<std::mutex> hold(gKeyChunkLock);
+    std::lock_guard<std::mutex> hold(gMixerLock);
     if (gKeyChunk) {
         Mix_FreeChunk(gKeyChunk);
         gKeyChunk = nullptr;

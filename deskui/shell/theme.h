@@ -44,9 +44,11 @@ extern OrvaniSurface *icon_game_type;
 extern OrvaniSurface *nav_unselect_mask;
 extern OrvaniSurface *nav_select_mask;
 extern Mix_Chunk *gKeyChunk;
-// Held while gKeyChunk is played or replaced: the key repeat thread and
-// timers click while a theme switch may free it.
-extern std::mutex gKeyChunkLock;
+// Held for every mixer call from any thread and while gKeyChunk is replaced:
+// the key repeat thread and SDL's timer thread click while a theme switch
+// may free the click or an output change closes and reopens the mixer.
+// Under it, smixeropend (event_pump.h) says whether the mixer may be used.
+extern std::mutex gMixerLock;
 extern Mix_Music *gBGMMusic;
 
 // The folder-walk callback: adds a ThemeItem to the vector list when config has a "name".

@@ -1,12 +1,14 @@
 #include "common/logger.h"
 #include "common/settings_store.h"
 #include "deskui/shell/command_codes.h"
+#include "deskui/shell/event_pump.h"
 #include "deskui/shell/image_loader.h"
 #include "deskui/shell/key_repeat.h"
 #include "deskui/shell/monotonic.h"
 #include "deskui/shell/power_off.h"
 #include "deskui/shell/screen.h"
 #include "deskui/shell/test_hook.h"
+#include "deskui/shell/theme.h"
 #include "deskui/shell/window.h"
 #include "deskui/shell/window_state.h"
 
@@ -105,7 +107,11 @@ void restoreMusicAfterResume()
     if (access("/tmp/wakeup_from_suspend", F_OK) != 0)
         return;
     int volume = GetKeyShm(&gShmInfo, SLOT_BGM_VOLUME) * 64 / 20;
-    Mix_VolumeMusic(volume);
+    {
+        std::lock_guard<std::mutex> hold(gMixerLock);
+        if (smixeropend)
+            Mix_VolumeMusic(volume);
+    }
     oprintf("restore background music volume %d on resume\n", volume);
     unlink("/tmp/wakeup_from_suspend");
 }

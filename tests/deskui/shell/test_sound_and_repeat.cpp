@@ -5,6 +5,7 @@
 
 #include "common/settings_store.h"
 #include "deskui/shell/command_codes.h"
+#include "deskui/shell/device_utils.h"
 #include "deskui/shell/event_pump.h"
 #include "deskui/shell/key_repeat.h"
 #include "deskui/shell/monotonic.h"
@@ -12,6 +13,9 @@
 #include "deskui/shell/window.h"
 
 #include <SDL2/SDL_mixer.h>
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <vector>
@@ -89,6 +93,73 @@ TEST_F(Sound, AnOutputChangeReopensTheMixerAndSetsTheVolume)
     EXPECT_EQ(wait_event(nullptr), CODE_AUDIO_CHANGED);
     EXPECT_EQ(shelltest::readFile("/var/lib/orvani-host/alsa/card0/ctl3"), "63\n63\n");
     unlink("/tmp/system_suspend");
+}
+
+// The timer's click and the repeat thread's clicks never reach a closed
+// mixer, also while an output change closes and reopens it.
+TEST_F(Sound, NoClickReachesAClosedOrReopeningMixer)
+{
+    {
+        std::lock_guard<std::mutex> hold(gMixerLock);
+        smixeropend = false;
+        Mix_CloseAudio();
+    }
+    SDL_ClearError();
+    global_play_set_sound(0, nullptr);
+    playKeyClick();
+    EXPECT_STREQ(SDL_GetError(), "") << "a closed mixer was called";
+    {
+        std::lock_guard<std::mutex> hold(gMixerLock);
+        ASSERT_EQ(openMixerOutput(kMixerRate), 0);
+        smixeropend = true;
+    }
+
+    std::atomic<bool> stop{false};
+    std::thread clicker([&stop] {
+        while (!stop) {
+            global_play_set_sound(0, nullptr);
+            playKeyClick();
+        }
+    });
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_USEREVENT;
+    event.user.code = CODE_AUDIO_CHANGED;
+    for (int i = 0; i < 20; ++i) {
+        SDL_PushEvent(&event);
+        EXPECT_EQ(wait_event(nullptr), CODE_AUDIO_CHANGED);
+    }
+    stop = true;
+    clicker.join();
+    EXPECT_TRUE(smixeropend);
+}
+
+// The dummy driver stands in for a sound card only in the sandbox: on the
+// console a mixer that does not open is a failure, and a reopen after the
+// fallback tries the real driver again.
+TEST_F(Sound, TheDummyDriverIsASandboxFallbackOnly)
+{
+    const std::string sandbox = getenv("ORVANI_SANDBOX") ? getenv("ORVANI_SANDBOX") : "";
+    const std::string driver = getenv("SDL_AUDIODRIVER") ? getenv("SDL_AUDIODRIVER") : "";
+    std::lock_guard<std::mutex> hold(gMixerLock);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    setenv("ORVANI_SANDBOX", "/", 1);
+    EXPECT_EQ(openMixerOutput(kMixerRate), 0) << "the sandbox falls back";
+    EXPECT_STREQ(getenv("SDL_AUDIODRIVER"), "dummy");
+    Mix_CloseAudio();
+    unsetenv("ORVANI_SANDBOX");
+    EXPECT_EQ(openMixerOutput(kMixerRate), -1) << "the console does not";
+    EXPECT_STREQ(getenv("SDL_AUDIODRIVER"), "no-such-driver") << "back to the driver chosen before";
+
+    if (!sandbox.empty())
+        setenv("ORVANI_SANDBOX", sandbox.c_str(), 1);
+    setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    ASSERT_EQ(openMixerOutput(kMixerRate), 0);
+    Mix_AllocateChannels(4);
+    smixeropend = true;
 }
 
 class OneFrame : public OrvanisWindow {
