@@ -224,9 +224,10 @@ class ThemeAndSuspend(unittest.TestCase):
             write(THEME_FILE, "/mnt/SDCARD/Themes/None/skin/osdd_resource/")
             self.assertTrue(wait_for(lambda: not os.path.exists(THEME_FILE), 3))
             self.assertTrue(osd.wait_logged("does not exist"))
+            loads = len(osd.logged("osd_ui_load_pic: bg_msg_w1.png"))
             write(THEME_FILE, theme + "\nsecond line")
             self.assertTrue(wait_for(lambda: not os.path.exists(THEME_FILE), 3))
-            self.assertTrue(osd.wait_logged("osd_ui_load_pic: bg_msg_w1.png"), osd.output())
+            self.assertTrue(osd.wait_logged("osd_ui_load_pic: bg_msg_w1.png", loads + 1), osd.output())
             osd.post_and_wait(message="new", duration=9000, x=100, y=100)
             img = layer()
             self.assertEqual(img.getpixel((1000, 140))[3], 0)  # the old toast is gone
