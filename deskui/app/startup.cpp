@@ -344,21 +344,24 @@ int deskuiMain(int argc, char **argv)
     // With the Bluetooth link in, a connected audio device makes
     // AUDIODEV "bluealsa" here ("use bluetooth : bluealsa").
 
-    if (openMixerOutput(kMixerRate) != 0) {
-        oprintf("Mix_OpenAudio: %s\n", Mix_GetError());
-        UninitKeyShm(&gShmInfo);
-        cleanup(2);
-    }
-    Mix_AllocateChannels(4);
-    SDL_ShowCursor(SDL_DISABLE);
-    oprintf("sdl inited\n");
-
+    // The window and renderer come before the mixer: SDL's audio thread reads
+    // SDL's own hint list without a lock while window set-up adds to it.
     if (ScreenInit() != 0) {
         fprintf(stderr, "Couldn't set video mode in UI: %s\n", SDL_GetError());
         ScreenUninit();
         UninitKeyShm(&gShmInfo);
         cleanup(2);
     }
+
+    if (openMixerOutput(kMixerRate) != 0) {
+        oprintf("Mix_OpenAudio: %s\n", Mix_GetError());
+        ScreenUninit();
+        UninitKeyShm(&gShmInfo);
+        cleanup(2);
+    }
+    Mix_AllocateChannels(4);
+    SDL_ShowCursor(SDL_DISABLE);
+    oprintf("sdl inited\n");
 
     SetKeyShm(&gShmInfo, SLOT_VOLUME_CHANGED, 0);
     int ledOn = GetKeyShm(&gShmInfo, SLOT_LED_SWITCH);

@@ -17,8 +17,8 @@
 #include "deskui/shell/status_bar.h"
 #include "sandbox_support.h"
 
-#include <SDL2/SDL.h>
 #include <atomic>
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -183,23 +183,24 @@ private:
 // Work that lasts until the dialog has drawn frames frames.
 class UntilFrames : public Action {
 public:
-    UntilFrames(const ProgressDialog *const *dialog, int frames) : mDialog(dialog), mFrames(frames) {}
+    // The dialog is named once it exists, while the work already runs.
+    UntilFrames(const std::atomic<const ProgressDialog *> *dialog, int frames) : mDialog(dialog), mFrames(frames) {}
     int dowork(void *) override
     {
-        while (!*mDialog || (*mDialog)->framesDrawn() < mFrames)
+        while (!mDialog->load() || mDialog->load()->framesDrawn() < mFrames)
             SDL_Delay(5);
         return 99;
     }
 
 private:
-    const ProgressDialog *const *mDialog;
+    const std::atomic<const ProgressDialog *> *mDialog;
     int mFrames;
 };
 
 TEST_F(Dialogs, AProgressDialogAnimatesUntilItsWorkEnds)
 {
     drawFrameUnder();
-    const ProgressDialog *watched = nullptr;
+    std::atomic<const ProgressDialog *> watched{nullptr};
     ProgressDialog dialog(86, new UntilFrames(&watched, 4), true);
     dialog.init();
     EXPECT_TRUE(dialog.busy());
@@ -216,7 +217,7 @@ TEST_F(Dialogs, AProgressDialogAnimatesUntilItsWorkEnds)
 
 TEST_F(Dialogs, AQuickJobEndsOnlyItsOwnDialog)
 {
-    const ProgressDialog *watched = nullptr;
+    std::atomic<const ProgressDialog *> watched{nullptr};
     ProgressDialog slow(86, new UntilFrames(&watched, 3), true);
     {
         ProgressDialog quick(86, new Sleep(0), true);

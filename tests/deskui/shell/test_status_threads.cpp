@@ -10,6 +10,8 @@
 #include "deskui/shell/status_threads.h"
 #include "sandbox_support.h"
 
+#include <atomic>
+#include <mutex>
 #include <SDL2/SDL.h>
 #include <algorithm>
 #include <csignal>
@@ -164,7 +166,8 @@ TEST_F(StatusThreads, BatteryAndChargerChangesAndTheDarkPanel)
     EXPECT_GE(count(eventsFor(3500), CODE_BATTERY_CHANGED), 2);
 }
 
-int sBtResult = 0;
+// Read by the hot-plug thread while the test changes it.
+std::atomic<int> sBtResult{0};
 int fakeBtDevice(const char *, std::string *address)
 {
     *address = "11:22:33:44:55:66";
@@ -203,10 +206,18 @@ TEST_F(StatusThreads, ABluetoothHeadsetThatComesAndGoesQuicklyGivesOneNotice)
     waitpid(manager, nullptr, 0);
 }
 
+// Read by the status thread while the test changes it.
+std::mutex sSsidLock;
 std::string sSsid = "home";
+void setSsid(const char *ssid)
+{
+    std::lock_guard<std::mutex> lock(sSsidLock);
+    sSsid = ssid;
+}
 bool steadyWifi(WifiStatusView *out)
 {
     out->stage = 4;
+    std::lock_guard<std::mutex> lock(sSsidLock);
     out->ssid = sSsid;
     return true;
 }
@@ -220,11 +231,11 @@ TEST_F(StatusThreads, AStationIsNewsOnlyWhenItsStageOrNetworkChanges)
     }
     SDL_Delay(50);
     gWifiStatusSource = steadyWifi;
-    sSsid = "home";
+    setSsid("home");
     startStatusThreads();
     EXPECT_EQ(count(eventsUntil(CODE_WIFI_STATE_CHANGED, 4000), CODE_WIFI_STATE_CHANGED), 1);
     EXPECT_EQ(count(eventsFor(1500), CODE_WIFI_STATE_CHANGED), 0);
-    sSsid = "office";
+    setSsid("office");
     EXPECT_EQ(count(eventsUntil(CODE_WIFI_STATE_CHANGED, 4000), CODE_WIFI_STATE_CHANGED), 1);
     stopStatusThreads();
     gWifiStatusSource = nullptr;
