@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzzExpect(resolved(emu->rompath) && resolved(emu->imgpath) && resolved(emu->gamelist),
                    "an emulator's folders are full paths");
         for (const std::string &ext : emu->extlist)
-            fuzzExpect(ext.empty() || ext[0] != '.', "extensions are kept without their point");
+            // An empty one would take every file for a game.
+            fuzzExpect(!ext.empty() && ext[0] != '.', "extensions are kept without their point, never empty");
     }
     for (const auto &app : apps)
         fuzzExpect(resolved(app->icon) && resolved(app->icontop), "an app's pictures are full paths");

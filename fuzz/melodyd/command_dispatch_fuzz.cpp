@@ -1,7 +1,8 @@
 // melodyd's request handling as one client connection sees it: the input is
 // what the client sends (frames of JSON requests), served by the server's own
 // connection code, which parses each request and runs its command. Every
-// answer must be one whole frame holding a JSON object, as a client expects.
+// answer must be one whole frame holding a JSON object in valid UTF-8, as a
+// strict client expects.
 // The commands change the song lists on the card and start the player, so
 // this target runs only in the sandbox.
 #include "fuzz_check.h"
@@ -22,6 +23,30 @@
 #include <unistd.h>
 
 namespace {
+// Strict UTF-8: no stray continuation bytes, no over-long forms, no
+// surrogates, nothing above U+10FFFF.
+bool validUtf8(const std::string &text)
+{
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(text.data());
+    const unsigned char *end = p + text.size();
+    while (p < end) {
+        unsigned c = *p++;
+        int more = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (more < 0 || end - p < more)
+            return false;
+        unsigned code = more == 0 ? c : c & (0x3f >> more);
+        for (int i = 0; i < more; ++i, ++p) {
+            if ((*p & 0xc0) != 0x80)
+                return false;
+            code = (code << 6) | (*p & 0x3f);
+        }
+        static const unsigned kLeast[] = {0, 0x80, 0x800, 0x10000};
+        if (code < kLeast[more] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return false;
+    }
+    return true;
+}
+
 void makeFile(const char *path)
 {
     int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
@@ -55,6 +80,7 @@ void expectRepliesWellFormed(int peer)
         std::string text = bytes.substr(at + MUSIC_FRAME_HEADER, length);
         cJSON *reply = cJSON_ParseWithOpts(text.c_str(), nullptr, 1);
         fuzzExpect(cJSON_IsObject(reply) && text.size() == strlen(text.c_str()), "an answer is one JSON object");
+        fuzzExpect(validUtf8(text), "an answer is valid UTF-8, as a strict JSON client needs");
         cJSON_Delete(reply);
         at += MUSIC_FRAME_HEADER + length;
     }

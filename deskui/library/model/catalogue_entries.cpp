@@ -77,6 +77,10 @@ std::vector<std::string> splitExtensions(const char *text)
     const char *start = text;
     for (const char *p = text;; ++p) {
         if (*p == '|' || *p == '\0') {
+            // ".nes" is written as often as "nes"; with its point it could
+            // never match, and the emulator would show no games.
+            while (p > start && *start == '.')
+                ++start;
             if (p > start)
                 pieces.emplace_back(start, p - start);
             if (*p == '\0')
