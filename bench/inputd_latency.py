@@ -5,12 +5,14 @@ the frames that became pad events, the latency from a frame written into its
 port to its event read from the pad's input FIFO, and the daemon's processor
 time, streaming and idle.
 
-    tools/sandbox/run -- python3 bench/inputd_latency.py [--seconds 20] [--build DIR]
+    tools/sandbox/run -- python3 "$PWD/bench/inputd_latency.py" [--seconds 20] [--rate 60] [--build DIR]
 
 Runs in the sandbox: the ports are pseudo-terminals, the pad is the host
 uinput form's FIFO. The processor time includes what the host form adds
 (one more write per event, to its record file), so on the console it is
-lower still.
+lower still. Last, bench/inputd_pacing_floor (when built) prints what two
+threads doing nothing but the readers' 16 ms pauses cost on the same
+machine: the part of the figure that is the price of a wake-up there.
 """
 import argparse
 import glob
@@ -70,11 +72,14 @@ def percentile(values, p):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--seconds", type=float, default=20)
+    # Frames a second of each half: 60 is the console's rate; faster halves
+    # find a frame waiting after every pause.
+    parser.add_argument("--rate", type=float, default=60)
     parser.add_argument("--build", default=os.environ.get("ORVANI_BUILD_DIR") or
                         os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "build"))
     args = parser.parse_args()
     if not os.environ.get("ORVANI_SANDBOX"):
-        sys.exit("run it in the sandbox: tools/sandbox/run -- python3 bench/inputd_latency.py")
+        sys.exit("run it in the sandbox: tools/sandbox/run -- python3 \"$PWD/bench/inputd_latency.py\"")
 
     right, left = open_port("/dev/ttyS3"), open_port("/dev/ttyS4")
     daemon = subprocess.Popen([os.path.join(args.build, "inputd", "orvani_inputd")],
@@ -143,7 +148,7 @@ def main():
             os.write(right[0], frame(x, y))
             os.write(left[0], frame(CENTRE * 2 - x, y))
             frames += 1
-            next_frame += 1 / 60
+            next_frame += 1 / args.rate
             time.sleep(max(0.0, next_frame - time.monotonic()))
         elapsed = time.monotonic() - start
         time.sleep(0.2)
@@ -164,6 +169,9 @@ def main():
     finally:
         daemon.terminate()
         daemon.wait()
+    floor = os.path.join(args.build, "bench", "inputd_pacing_floor")
+    if os.access(floor, os.X_OK):
+        subprocess.run([floor, "5"])
 
 
 if __name__ == "__main__":

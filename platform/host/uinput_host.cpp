@@ -234,13 +234,20 @@ int uinput_write_events(int fd, const struct input_event *events, size_t count)
         errno = EINVAL;
         return -1;
     }
-    std::string lines;
-    char line[64];
+    // One line per event, all in one write; written in parts when there are
+    // more than the buffer holds.
+    char lines[2048];
+    size_t used = 0;
     for (size_t i = 0; i < count; ++i) {
-        snprintf(line, sizeof line, "%u %u %d\n", events[i].type, events[i].code, events[i].value);
-        lines += line;
+        if (used + 40 > sizeof lines) {
+            if (write(device->recordFd, lines, used) != static_cast<ssize_t>(used))
+                return -1;
+            used = 0;
+        }
+        used += static_cast<size_t>(snprintf(lines + used, sizeof lines - used, "%u %u %d\n", events[i].type,
+                                             events[i].code, events[i].value));
     }
-    if (write(device->recordFd, lines.data(), lines.size()) != static_cast<ssize_t>(lines.size()))
+    if (used > 0 && write(device->recordFd, lines, used) != static_cast<ssize_t>(used))
         return -1;
     forward(*device, events, count);
     return static_cast<int>(count * sizeof *events);
