@@ -7,6 +7,12 @@
 #include "deskui/shell/command_codes.h"
 
 namespace {
+bool holdsCatalogueItems(int type)
+{
+    return type == WINDOW_TYPE_MULTI_DB_SEARCH || type == WINDOW_TYPE_SINGLE_DB_SEARCH ||
+           type == WINDOW_TYPE_GAME_DETAIL;
+}
+
 TabMenuWindow *tabWindow()
 {
     return static_cast<TabMenuWindow *>(gMainWindow);
@@ -18,11 +24,11 @@ void handleStorageEvent(WindowStack &stack, int code)
     while (stack.size() >= 3)
         closeTopWindow(stack, false);
     if (code == CODE_SDCARD_REMOVED || code == CODE_EXTUDISK_REMOVED) {
-        // The catalogue is freed and read again below: a window over the
-        // navigation page other than the tab window (the search across all
-        // emulators) holds its items and its worker reads them, so it goes
-        // first.
-        if (stack.size() == 2 && stack.back()->mType != WINDOW_TYPE_TAB)
+        // The catalogue is freed and read again below: the search across all
+        // emulators opened from the navigation page (or a search or detail
+        // window left there) holds its items and its worker reads them, so
+        // it goes first.
+        if (stack.size() == 2 && holdsCatalogueItems(stack.back()->mType))
             closeTopWindow(stack, false);
         if (gMainWindow)
             tabWindow()->handleSdcard(code);
