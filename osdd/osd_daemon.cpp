@@ -34,8 +34,10 @@ void watchRequests()
     s_notify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (s_notify < 0)
         return;
-    inotify_add_watch(s_notify, "/tmp", IN_CREATE | IN_MOVED_TO);
-    inotify_add_watch(s_notify, OSD_DIR, IN_CREATE | IN_MOVED_TO | IN_DELETE);
+    // A file written in place is looked at once it is closed, not while its
+    // writer is still at it.
+    inotify_add_watch(s_notify, "/tmp", IN_CLOSE_WRITE | IN_MOVED_TO);
+    inotify_add_watch(s_notify, OSD_DIR, IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE);
 }
 
 void followTheme()

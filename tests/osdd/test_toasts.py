@@ -221,11 +221,11 @@ class ThemeAndSuspend(unittest.TestCase):
         with Osdd() as osd:
             osd.post_and_wait(message="old", duration=9000)
             self.assertTrue(opaque(layer(), 1000, 140))
-            write(THEME_FILE, "/mnt/SDCARD/Themes/None/skin/osdd_resource/")
+            post_raw("/mnt/SDCARD/Themes/None/skin/osdd_resource/", THEME_FILE)
             self.assertTrue(wait_for(lambda: not os.path.exists(THEME_FILE), 3))
             self.assertTrue(osd.wait_logged("does not exist"))
             loads = len(osd.logged("osd_ui_load_pic: bg_msg_w1.png"))
-            write(THEME_FILE, theme + "\nsecond line")
+            post_raw(theme + "\nsecond line", THEME_FILE)
             self.assertTrue(wait_for(lambda: not os.path.exists(THEME_FILE), 3))
             self.assertTrue(osd.wait_logged("osd_ui_load_pic: bg_msg_w1.png", loads + 1), osd.output())
             osd.post_and_wait(message="new", duration=9000, x=100, y=100)
