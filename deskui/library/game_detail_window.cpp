@@ -148,9 +148,21 @@ void GameDetailWindow::followList()
         resetDetails(mParentList->getItemByIndex(mParentList->mCurrPos), mParentList->mCurrPos);
 }
 
+bool GameDetailWindow::showsListCursor() const
+{
+    return !mParentList || mIndex == mParentList->mCurrPos;
+}
+
 void GameDetailWindow::refresh()
 {
-    if (mParentList || !gWinList || gWinList->size() < 3)
+    // The cursor may sit on a row whose page was still loading when it
+    // moved there: the details follow once the row is in.
+    if (mParentList) {
+        if (!showsListCursor())
+            followList();
+        return;
+    }
+    if (!gWinList || gWinList->size() < 3)
         return;
     OrvanisWindow *below = (*gWinList)[gWinList->size() - 2];
     ListMenu *list = listOfWindow(below);
@@ -164,6 +176,12 @@ void GameDetailWindow::refresh()
 
 int GameDetailWindow::launch()
 {
+    // Never the game of a row the list's cursor has left.
+    if (!showsListCursor()) {
+        followList();
+        if (!showsListCursor())
+            return -1;
+    }
     if (mKind == kKindEmuGame) {
         EmuItem *emu = findEmuOwningPath(mGamePath.c_str());
         if (!emu)

@@ -52,6 +52,8 @@ private:
     void freeImages();
     int launch();
     void followList();
+    // False while the list's cursor is on another row than the one shown.
+    bool showsListCursor() const;
 };
 
 // Loads the window's pictures, pushes it on the window stack and returns 0.

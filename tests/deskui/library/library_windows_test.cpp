@@ -238,7 +238,7 @@ TEST_F(LibraryWindows, AlternativeLaunchersPopup)
     EXPECT_EQ(mStack.size(), windows);
 }
 
-TEST_F(LibraryWindows, DetailWindowFollowsTheListAndLaunches)
+TEST_F(LibraryWindows, ADetailWindowWithoutAListBelowSavesAndLaunchesItsGame)
 {
     addEmu("/mnt/SDCARD/Roms/GB", "/mnt/SDCARD/Emus/GB/launch.sh");
     EmuItem *gba = addEmu("/mnt/SDCARD/Roms/GBA", "/mnt/SDCARD/Emus/GBA/launch.sh");
@@ -249,7 +249,8 @@ TEST_F(LibraryWindows, DetailWindowFollowsTheListAndLaunches)
         list->mItemList.push_back(
             new TextMenuItem(name, nullptr, new EmuAction(gba, name, path, "", 23, true, 0, -1), true));
     }
-    // The window below is only a holder of the list in this test.
+    // The window below shows no list: the details stay those of the row
+    // chosen (the following is tested below).
     struct Holder : public OrvanisWindow {
         int eventHandling() override { return -1; }
         int draw() override { return 0; }
@@ -285,6 +286,63 @@ TEST_F(LibraryWindows, DetailWindowFollowsTheListAndLaunches)
     detail->mGamePath = "/mnt/SDCARD/Roms/NES/x.nes";
     EXPECT_EQ(detail->handleCode(CODE_A), -1) << "no emulator owns it";
     delete list;
+}
+
+// A list whose later rows are still loading, as a paged game list's are.
+class LoadingList : public TextMenu {
+public:
+    LoadingList() : TextMenu(nullptr, nullptr, 5, 0) {}
+    void *getItemByIndex(int index) override { return index < loaded ? TextMenu::getItemByIndex(index) : nullptr; }
+    int loaded = 0;
+};
+
+// The window under the detail window shows the list.
+struct ListHolder : public OrvanisWindow {
+    explicit ListHolder(ListMenu *list) : list(list) {}
+    int eventHandling() override { return -1; }
+    int draw() override { return 0; }
+    void quit() override {}
+    void init() override {}
+    void saveState(cJSON *) override {}
+    void restoreState(cJSON *) override {}
+    void refresh() override {}
+    ListMenu *shownList() override { return list; }
+    ListMenu *list;
+};
+
+TEST_F(LibraryWindows, TheDetailWindowShowsAndLaunchesTheRowUnderTheListsCursor)
+{
+    EmuItem *gba = addEmu("/mnt/SDCARD/Roms/GBA", "/mnt/SDCARD/Emus/GBA/launch.sh");
+    fixture::touch("/mnt/SDCARD/Emus/GBA/launch.sh", "#!/bin/sh\n");
+    LoadingList list;
+    for (const char *name : {"Alpha", "Beta", "Gamma"}) {
+        const std::string path = std::string("/mnt/SDCARD/Roms/GBA/") + name + ".gba";
+        fixture::touch(path, "rom");
+        list.mItemList.push_back(
+            new TextMenuItem(name, nullptr, new EmuAction(gba, name, path, "", 23, true, 0, -1), true));
+    }
+    list.loaded = 2;
+    mStack.push_back(new ListHolder(nullptr));
+    mStack.push_back(new ListHolder(&list));
+    ASSERT_EQ(list.itemAt(0)->getAction()->showdetail(list.itemAt(0), 0), 0);
+    auto *detail = dynamic_cast<GameDetailWindow *>(mStack.back());
+    ASSERT_NE(detail, nullptr);
+    detail->refresh(); // finds the list below
+    EXPECT_EQ(detail->handleCode(CODE_DOWN), CODE_DOWN);
+    EXPECT_EQ(detail->mName, "Beta");
+    // Onto a row still loading: the old details stay, but A launches nothing.
+    EXPECT_EQ(detail->handleCode(CODE_DOWN), CODE_DOWN);
+    EXPECT_EQ(list.mCurrPos, 2);
+    detail->refresh();
+    EXPECT_EQ(detail->handleCode(CODE_A), -1);
+    EXPECT_FALSE(fixture::exists(HANDOFF_FILE));
+    // Loaded: the next frame shows it, and A launches it.
+    list.loaded = 3;
+    detail->refresh();
+    EXPECT_EQ(detail->mName, "Gamma");
+    EXPECT_EQ(detail->mGamePath, "/mnt/SDCARD/Roms/GBA/Gamma.gba");
+    EXPECT_EQ(detail->handleCode(CODE_A), 62);
+    EXPECT_NE(sandbox::readFile(HANDOFF_FILE).find("Gamma.gba"), std::string::npos);
 }
 
 // A ROM folder that ends in "/" ("rompath": "" names the emulator's own
