@@ -15,6 +15,8 @@
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/event_pump.h"
 #include "deskui/shell/lang.h"
+#include "deskui/shell/notify_window.h"
+#include "deskui/shell/window.h"
 
 #include "common/localized_json.h"
 #include "common/logger.h"
@@ -29,6 +31,8 @@
 namespace {
 
 constexpr int kFolderToastString = 204;
+constexpr int kDeleteFailedText = 43; // "Error"
+constexpr int kOkText = 46;
 constexpr size_t kMaxPinned = 512;
 
 // The upper-cased first character of a sort key, as the letter groups
@@ -422,24 +426,31 @@ void DBCachedTextMenu::search(const char *text)
 
 void DBCachedTextMenu::removeItem(int index)
 {
+    removeGame(index);
+}
+
+bool DBCachedTextMenu::removeGame(int index)
+{
     TextMenuItem *found = cachedItem(index);
     auto *action = found ? dynamic_cast<EmuAction *>(found->theaction) : nullptr;
-    if (!action || action->rompath.empty() || action->type != 0 || !mEmu)
-        return;
+    if (!action || action->rompath.empty() || action->type != 0 || !mEmu) {
+        oprintf("remove row %d refused: no game of this list is loaded there\n", index);
+        return false;
+    }
     const std::string path = action->rompath;
     const std::string label = action->label;
     if (!insideRomFolder(mEmu->rompath, path)) {
         oprintf("remove %s refused: not a file of %s\n", path.c_str(), mEmu->rompath.c_str());
-        return;
+        return false;
     }
     if (unlink(path.c_str()) != 0 && errno != ENOENT) {
         oprintf("remove %s fail: %s\n", path.c_str(), strerror(errno));
-        return;
+        return false;
     }
     {
         std::lock_guard<std::mutex> guard(mConnection.lock);
         if (!mConnection.db)
-            return;
+            return false;
         sqlite3_stmt *stmt = nullptr;
         const std::string sql = "DELETE FROM " + romTableIdentifier(mTableName) + " WHERE path = ?";
         int rc = sqlite3_prepare_v2(mConnection.db, sql.c_str(), -1, &stmt, nullptr);
@@ -450,7 +461,7 @@ void DBCachedTextMenu::removeItem(int index)
         sqlite3_finalize(stmt);
         if (rc != SQLITE_OK && rc != SQLITE_DONE) {
             oprintf("db exec at %d fail: %s\n", __LINE__, sqlite3_errmsg(mConnection.db));
-            return;
+            return false;
         }
     }
     removeFavouritesOf(path);
@@ -470,6 +481,7 @@ void DBCachedTextMenu::removeItem(int index)
     mCount = count < 0 ? 0 : count;
     clearCaches();
     restorePos(mCurrPos, mPageStart, mPageEnd);
+    return true;
 }
 
 int DBCachedTextMenu::onUnhandledEvent(int code)
@@ -506,8 +518,14 @@ int DBCachedTextMenu::onUnhandledEvent(int code)
 
 int DeleteRomAction::dowork(void *)
 {
-    if (mMenu)
+    auto *games = dynamic_cast<DBCachedTextMenu *>(mMenu);
+    if (games && !games->removeGame(mPos)) {
+        // The row stays; the user is told it was not deleted.
+        clearPopupList();
+        gPopupList.push_back(new NotifyWindow(getLangStr(kDeleteFailedText), getLangStr(kOkText), nullptr));
+    } else if (!games && mMenu) {
         mMenu->removeItem(mPos);
+    }
     oprintf("removerom_action menu %p, pos %d\n", static_cast<void *>(mMenu), mPos);
     return CODE_BACK;
 }

@@ -38,6 +38,11 @@ public:
     int moveBackward() override;
     void refresh() override;
     void removeItem(int index) override;
+    // Deletes the game file of the row (only inside the emulator's ROM
+    // folder), its row, its favourites and its recent entry. False, with a
+    // log line and everything left, when the row is no loaded game or the
+    // file or row cannot go.
+    bool removeGame(int index);
     int onUnhandledEvent(int code) override;
     void search(const char *text) override;
     int pageUp() override;

@@ -7,7 +7,10 @@
 #include "deskui/library/model/rom_cache_db.h"
 #include "deskui/library/model/rom_page_query.h"
 #include "deskui/library/model/rom_win_idx.h"
+#include "deskui/shell/command_codes.h"
+#include "deskui/shell/notify_window.h"
 #include "deskui/shell/toast.h"
+#include "deskui/shell/window.h"
 #include "library_fixture.h"
 
 #include "common/settings_store.h"
@@ -443,6 +446,22 @@ TEST_F(DbList, RemovalDeletesOnlyFilesInsideTheRomFolder)
     EXPECT_EQ(list->getListNum(), 2);
     list->removeItem(5); // not loaded: nothing
     EXPECT_FALSE(gFavoriteChanged);
+
+    // Chosen from the menu, a refused delete says so and keeps the row.
+    clearPopupList();
+    EXPECT_EQ(DeleteRomAction(list.get(), 1).dowork(nullptr), CODE_BACK);
+    EXPECT_EQ(list->getListNum(), 2);
+    ASSERT_EQ(gPopupList.size(), 1u);
+    EXPECT_NE(dynamic_cast<NotifyWindow *>(gPopupList.back()), nullptr);
+    clearPopupList();
+    // One that goes through shows nothing.
+    fixture::touch(kRoms + "/b.nes", "rom");
+    makeDatabase({{"a", 0, ".", "a", ""}, {"b", 0, ".", "b", ""}});
+    list = open(2);
+    ASSERT_NE(waitForRow(*list, 1), nullptr);
+    EXPECT_EQ(DeleteRomAction(list.get(), 1).dowork(nullptr), CODE_BACK);
+    EXPECT_EQ(list->getListNum(), 1);
+    EXPECT_TRUE(gPopupList.empty());
 }
 
 TEST_F(DbList, LetterGroupJumps)
