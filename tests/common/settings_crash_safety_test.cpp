@@ -1,6 +1,7 @@
 // The settings file under kill -9: keywatchd and deskui may be killed at any
 // moment (power key, the start script, a crash) while they save, and the
 // other program reads the file at its next start.
+#include "common/file_helpers.h"
 #include "common/settings_store.h"
 #include "kill_during_saves.h"
 #include "sandbox_support.h"
@@ -47,6 +48,7 @@ TEST_F(SettingsCrashSafety, FullSaveLeavesTheOldOrTheNewFileWhole)
         saveSystemState(&sShm, "/mnt/UDISK/Themes/dark");
     };
     run.contentOf = [](long n) { return n == 0 ? std::string() : fullSaveOf(n); };
+    run.startUpCleanup = [] { removeLeftoverTemporaries(SYSTEM_SETTINGS_FILE); };
     sandbox::KillFigures figures = sandbox::killDuringSaves(run);
     report("full save", figures);
     EXPECT_EQ(figures.failure, "");
@@ -70,6 +72,7 @@ TEST_F(SettingsCrashSafety, OneMemberSaveLeavesTheOldOrTheNewFileWhole)
         systemStateKeyText(base.c_str(), "vol", static_cast<int>(n % 21), &text);
         return text;
     };
+    run.startUpCleanup = [] { removeLeftoverTemporaries(SYSTEM_SETTINGS_FILE); };
     sandbox::KillFigures figures = sandbox::killDuringSaves(run);
     report("one-member save", figures);
     EXPECT_EQ(figures.failure, "");

@@ -1,6 +1,7 @@
 // The song list files under kill -9: melodyd rewrites a list on every add,
 // remove and played song, and may be killed at any of them (power off, the
 // quick menu's restart); the next start reads the file back.
+#include "common/file_helpers.h"
 #include "kill_during_saves.h"
 #include "music_paths.h"
 #include "sandbox_support.h"
@@ -42,6 +43,7 @@ TEST(SongListCrashSafety, RecentListLeavesTheOldOrTheNewFileWhole)
     run.prepare = [](long) { song_list_load_all(); };
     run.save = [](long n) { add_to_recent_list(songOf(n)); };
     run.contentOf = recentListOf;
+    run.startUpCleanup = [] { removeLeftoverTemporaries(SONG_LIST_RECENT_FILE); };
     sandbox::KillFigures figures = sandbox::killDuringSaves(run);
     printf("recent list: %d kills during %ld saves: old content %d, new content %d, temporary file left %d\n",
            figures.kills, figures.saves, figures.oldContent, figures.newContent, figures.leftovers);
