@@ -196,6 +196,7 @@ TEST_F(WindowLoop, StorageEventsAndThemesForgetMissingPictures)
     }
     rememberMissingImage(gThemePath, "/mnt/SDCARD/Imgs/FC/late.png");
     ASSERT_TRUE(isKnownMissingImage(gThemePath, "/mnt/SDCARD/Imgs/FC/late.png"));
+    uninit_skin(); // a theme switch: the old skin goes, the new one comes
     ASSERT_TRUE(init_skin(gDefaultTheme));
     EXPECT_FALSE(isKnownMissingImage(gThemePath, "/mnt/SDCARD/Imgs/FC/late.png"));
 }
