@@ -120,6 +120,11 @@ void do_osd_input_thread()
             oprintf("joystick add %d\n", s_joystick_count);
             closeJoyStick();
             initJoyStick();
+            // While the menu holds the grab, a pad that came meanwhile is
+            // held too, or its keys would reach the program in front.
+            if (s_reading.load())
+                for (int i = 0; i < s_joystick_count; ++i)
+                    printf("grab ret=%d\n", evdev_grab(s_joysticks[i], true));
             continue;
         }
         std::lock_guard<std::mutex> lock(s_joystick_mutex);

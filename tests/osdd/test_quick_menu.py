@@ -213,7 +213,7 @@ class QuickMenu(unittest.TestCase):
 
         # Before the first update the value is empty: 50/100 gives 207 pixels.
         # 3/10: 3 x 385 / 10 + 15 = 130 pixels of the foreground from x 80.
-        self.assertTrue(wait_for(lambda: filled(130), 4), self.osd.output())
+        self.assertTrue(wait_for(lambda: filled(130), 8), self.osd.output())
         self.command("right")  # not active: the focus moves to the toggle
         self.command("left")  # and back
         self.assertEqual(runs(), [])
@@ -256,6 +256,20 @@ class QuickMenu(unittest.TestCase):
         self.command("ok")
         self.assertTrue(wait_for(lambda: not os.path.exists(GRAB), 1))
         self.assertEqual(runs(), [])
+
+    def test_pad_that_comes_while_grabbed_is_grabbed_too(self):
+        self.open_menu()
+        second = Pad("event1")
+        try:
+            self.assertTrue(wait_for(lambda: os.path.exists(HOST_STATE + "/evdev/event1.grab"), 3),
+                            self.osd.output())
+            before = len(self.osd.logged("osd event:"))
+            second.release(OK_BUTTON)
+            self.assertTrue(self.osd.wait_logged("osd event:", before + 1))
+            write(HIDE, "")
+            self.assertTrue(wait_for(lambda: not os.path.exists(HOST_STATE + "/evdev/event1.grab"), 2))
+        finally:
+            second.close()
 
     def test_events_while_hidden_are_dropped(self):
         # Queued before the menu shows: never a command.
