@@ -2,6 +2,7 @@
 #include "deskui/settings/settings_pages.h"
 
 #include "common/settings_store.h"
+#include "deskui/settings/chooser_pages.h"
 #include "deskui/settings/open_window_action.h"
 #include "deskui/settings/switch_handlers.h"
 #include "deskui/settings/system_actions.h"
@@ -134,6 +135,12 @@ DeveloperMenu::DeveloperMenu()
 SettingMenu *buildSettingsPage(int type)
 {
     switch (type) {
+    case SETTINGS_TYPE_LANGUAGE: {
+        // A chooser of one language would choose nothing: no list then.
+        std::vector<LanguageDesc> *languages = getLangList();
+        return languages && languages->size() >= 2 ? new LanguageMenu() : nullptr;
+    }
+    case SETTINGS_TYPE_THEME: return new ThemeMenu();
     case SETTINGS_TYPE_DEVICE_INFO: return buildDeviceInfoPage();
     case SETTINGS_TYPE_DISPLAY: return new SettingDispalyMenu();
     case SETTINGS_TYPE_VOLUME: return new SettingVolumeMenu();
