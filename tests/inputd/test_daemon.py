@@ -80,6 +80,25 @@ class StartUp(unittest.TestCase):
                 os.close(reader)
 
 
+class WithKeywatchd(unittest.TestCase):
+    def setUp(self):
+        reset_between_tests()
+
+    def test_keywatchd_reads_the_pad_as_an_input_device(self):
+        sys.path.insert(0, os.path.join(os.environ["ORVANI_SOURCE_DIR"], "tests", "keywatchd"))
+        from kw_support import Keywatchd
+        count = "/tmp/orvani_osd/keypressedcount"
+        with Keywatchd() as kw, Inputd() as d:
+            self.assertTrue(kw.wait_logged("add device 2: /dev/input/" + d.pad.device), kw.output())
+            self.assertTrue(kw.logged('  name:     "ORVANI Player1"'), kw.output())
+            # A held on the pad is a held key for keywatchd.
+            d.right.send(frame(RIGHT["A"]))
+            self.assertTrue(wait_for(lambda: os.path.exists(count)), kw.output())
+            self.assertEqual(read(count), "1\n")
+            d.right.send(frame())
+            self.assertTrue(wait_for(lambda: not os.path.exists(count)), kw.output())
+
+
 class Loop(unittest.TestCase):
     def setUp(self):
         reset_between_tests()
