@@ -65,6 +65,10 @@ void dumpState(const char *path)
     }
     cJSON_AddNumberToObject(root, "frames", static_cast<double>(sFrames));
     cJSON_AddNumberToObject(root, "boost", s_bootFpsTimeout);
+    // What the programs the menu starts see of it.
+    const char *shown = getenv("orvani_show");
+    if (shown)
+        cJSON_AddStringToObject(root, "orvani_show", shown);
     char *text = cJSON_Print(root);
     if (text) {
         writeFileAtomic(path, text, strlen(text), false);

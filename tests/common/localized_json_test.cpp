@@ -54,8 +54,10 @@ TEST(LocalizedLookup, EmptyOrMissingObjectsFindNothing)
 
 TEST(LocalizedLookup, ANameTooLongForItsVariantFallsBackToThePlainName)
 {
+    // name + ".ch.lang" is 68 bytes; a lookup that cut it to its 63-byte
+    // buffer would build name + ".ch", the decoy.
     std::string name(60, 'n');
-    std::string text = "{\"" + name + "\": 1, \"" + name.substr(0, 56) + ".ch\": 2}";
+    std::string text = "{\"" + name + "\": 1, \"" + name + ".ch\": 2}";
     Json json(text.c_str());
     setSystemLanguage("ch.lang");
     EXPECT_EQ(valueOf(json.root, name.c_str()), 1);

@@ -108,7 +108,7 @@ class Shutdown(unittest.TestCase):
             if os.path.exists(path):
                 os.unlink(path)
         menu = harness.Deskui()
-        menu.dump()
+        self.assertEqual(menu.dump().get("orvani_show"), "yes", "set for the programs the menu starts")
         menu.send("close")  # the tab window
         wait_for(lambda: len(menu.dump()["stack"]) == 1)
         menu.send("close")
@@ -119,7 +119,6 @@ class Shutdown(unittest.TestCase):
             self.assertIn(line, log)
         self.assertFalse(os.path.exists("/tmp/state.json"))
         self.assertEqual(json.loads(read("/mnt/romwinidx.json")), {"list": []})
-        self.assertNotIn("orvani_show", os.environ)
 
 
 class Logging(unittest.TestCase):

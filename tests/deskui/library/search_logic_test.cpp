@@ -8,6 +8,7 @@
 #include "deskui/shell/pinyin_match.h"
 #include "library_fixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -30,6 +31,21 @@ TEST(PinyinTable, GeneratedFromTheReadingTable)
         letters[syllable[0] - 'a'] = true;
     }
     EXPECT_FALSE(letters['i' - 'a'] || letters['u' - 'a'] || letters['v' - 'a']) << "no syllable begins so";
+    // The first Mandarin reading of well-known characters, tone as a digit
+    // and u-umlaut as v.
+    const struct {
+        uint32_t code;
+        const char *syllable;
+    } known[] = {
+        {0x4E00, "yi1"}, {0x4E2D, "zhong1"}, {0x56FD, "guo2"}, {0x597D, "hao3"}, {0x5973, "nv3"}, {0x8D85, "chao1"},
+    };
+    for (const auto &row : known) {
+        const PinyinPair *end = thePinyinData + thePinyinDataCount;
+        const PinyinPair *found = std::lower_bound(thePinyinData, end, row.code,
+                                                   [](const PinyinPair &pair, uint32_t code) { return pair.code < code; });
+        ASSERT_TRUE(found != end && found->code == row.code) << std::hex << row.code;
+        EXPECT_STREQ(found->syllable, row.syllable) << std::hex << row.code;
+    }
     loadPinyinMap();
     EXPECT_EQ(gPinyinMap.size(), thePinyinDataCount);
     EXPECT_EQ(gPinyinMap.at(0x3400), "qiu1");

@@ -229,9 +229,12 @@ TEST_F(CatalogueRoots, LaterRootReplacesSameAbsoluteLaunch)
 
 TEST_F(CatalogueRoots, EachListFromItsRoots)
 {
+    // One app left per root, so the order seen is the roots' order: the
+    // built-in apps, then the card's, then the internal storage's.
     writeConfig("/usr/orvani/apps", "Files", R"({"label":"Files","launch":"/usr/bin/files"})");
+    writeConfig("/usr/orvani/apps", "Zed", R"({"label":"Zed","launch":"/usr/bin/zed"})");
     writeConfig("/mnt/SDCARD/Apps", "Files", R"({"label":"My Files","launch":"/usr/bin/files"})");
-    writeConfig("/mnt/SDCARD/Apps", "Notes", R"({"label":"Notes","launch":"notes.sh"})");
+    writeConfig("/mnt/UDISK/Apps", "Notes", R"({"label":"Notes","launch":"notes.sh"})");
     writeConfig("/mnt/SDCARD/Best", "Arcade", R"({"label":"Arcade","launch":"a.sh","gamelist":""})");
     writeConfig("/mnt/exUDISK/Best", "Arcade", R"({"label":"Arcade 2","launch":"a.sh","gamelist":""})");
     writeConfig("/mnt/SDCARD/Ports", "Doom", R"({"label":"Doom","launch":"doom.sh"})");
@@ -239,11 +242,12 @@ TEST_F(CatalogueRoots, EachListFromItsRoots)
     loadEmusApps();
 
     EXPECT_TRUE(gEmuList.empty());
-    ASSERT_EQ(gAppList.size(), 2u);
-    // Apps keep root order; the replacement is appended where its root is.
-    std::vector<std::string> labels{gAppList[0]->label, gAppList[1]->label};
-    std::sort(labels.begin(), labels.end());
-    EXPECT_EQ(labels, (std::vector<std::string>{"My Files", "Notes"}));
+    ASSERT_EQ(gAppList.size(), 3u);
+    // Apps keep root order, unsorted; the replacement is appended where its
+    // root is.
+    std::vector<std::string> labels{gAppList[0]->label, gAppList[1]->label, gAppList[2]->label};
+    EXPECT_EQ(labels, (std::vector<std::string>{"Zed", "My Files", "Notes"}));
+    EXPECT_EQ(gAppList[2]->launch, "/mnt/UDISK/Apps/Notes/notes.sh");
     EXPECT_EQ(gAppList[findAppIdx(gAppList, "/usr/bin/files")]->rootDir, "/mnt/SDCARD/Apps");
     EXPECT_EQ(gBestEmuList.size(), 2u);
     ASSERT_EQ(gPortList.size(), 1u);

@@ -93,12 +93,20 @@ TEST_F(Launchers, AppLineChangesIntoItsFolderAndRunsTheProgramThere)
         EXPECT_EQ(loadapp_internal(&app, kKindApp), 62) << c.launch;
         EXPECT_EQ(handoff(), c.line);
     }
-    // Apps have no ROM path, so each launch adds an entry.
+    // Each app launched gets an entry, the last one first, without a ROM path.
     ASSERT_EQ(gRecentList.size(), 3u);
     EXPECT_EQ(gRecentList[0].launch, "/run");
     EXPECT_EQ(gRecentList[0].type, kKindApp);
     EXPECT_TRUE(gRecentList[0].rompath.empty());
     EXPECT_TRUE(gRecentListChanged);
+    // The same app again moves its entry to the front instead of adding one.
+    AppItem again;
+    again.label = "Tool";
+    again.launch = cases[0].launch;
+    EXPECT_EQ(loadapp_internal(&again, kKindApp), 62);
+    ASSERT_EQ(gRecentList.size(), 3u);
+    EXPECT_EQ(gRecentList[0].launch, cases[0].launch);
+    EXPECT_EQ(gRecentList[1].launch, "/run");
 }
 
 TEST_F(Launchers, AppWithoutSlashLaunchesNothing)
