@@ -21,6 +21,7 @@
 #include "deskui/library/model/scan_progress.h"
 #include "deskui/library/model/sdcard_layout.h"
 #include "deskui/library/scanning_screen.h"
+#include "deskui/network/model/bt_link.h"
 #include "deskui/network/network_pages.h"
 #include "deskui/shell/background.h"
 #include "deskui/shell/device_utils.h"
@@ -314,10 +315,9 @@ int deskuiMain(int argc, char **argv)
         runProgram({"/etc/init.d/sshd", "stop"});
     writeThemeHandOff();
 
-    // Wi-Fi: station or access point from slots 14 and 15, then the monitor.
+    // Wi-Fi (station or access point from slots 14 and 15, then the
+    // monitor), then the Bluetooth manager link and its reader.
     startNetwork();
-    // Bluetooth (request FIFO, reader thread, the switch-off request) starts
-    // here once the Bluetooth link is in.
 
     // The menu handles no signals: SIGTERM ends it as it ends any program.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -341,8 +341,13 @@ int deskuiMain(int argc, char **argv)
     setSdlHints();
     addControllerMappings();
     initJoyStick();
-    // With the Bluetooth link in, a connected audio device makes
-    // AUDIODEV "bluealsa" here ("use bluetooth : bluealsa").
+    // A connected Bluetooth audio device is the menu's output.
+    std::string btAudio;
+    if (check_process_exist("orvani_btmanager", 0, 0) >= 0 && getSpecifcBTDev("audio", &btAudio) == 1 &&
+        !btAudio.empty()) {
+        oprintf("use bluetooth : bluealsa\n");
+        setenv("AUDIODEV", "bluealsa", 1);
+    }
 
     // The window and renderer come before the mixer: SDL's audio thread reads
     // SDL's own hint list without a lock while window set-up adds to it.
@@ -416,7 +421,6 @@ int deskuiMain(int argc, char **argv)
     // take Wi-Fi for switched off and end the supplicant.
     stopNetwork();
     UninitKeyShm(&gShmInfo);
-    // The Bluetooth reader is stopped here once the Bluetooth link is in.
     closeJoyStick();
     if (s_disp_fd >= 0)
         close(s_disp_fd);

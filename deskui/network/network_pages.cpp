@@ -1,6 +1,8 @@
 #include "deskui/network/network_pages.h"
 
+#include "deskui/network/bt_menu.h"
 #include "deskui/network/hotspot_menu.h"
+#include "deskui/network/model/bt_link.h"
 #include "deskui/network/model/wifi_events.h"
 #include "deskui/network/model/wifi_lists.h"
 #include "deskui/network/model/wifi_monitor.h"
@@ -10,6 +12,7 @@
 #include "deskui/shell/list_page_registry.h"
 #include "deskui/shell/status_sources.h"
 #include "deskui/shell/test_hook.h"
+#include "common/settings_store.h"
 
 #include <cstdlib>
 
@@ -28,6 +31,16 @@ ListMenu *buildWifiPage(const ListPageContext &)
 ListMenu *buildHotspotPage(const ListPageContext &)
 {
     return new HotspotMenu();
+}
+
+ListMenu *buildBluetoothPage(const ListPageContext &)
+{
+    return new BTMenu();
+}
+
+int specificBtDevice(const char *word, std::string *address)
+{
+    return getSpecifcBTDev(word, address);
 }
 
 bool wifiStatusView(WifiStatusView *out)
@@ -54,6 +67,7 @@ void registerNetworkPages()
 {
     registerListPage(NETWORK_TYPE_WIFI, {buildWifiPage, nullptr});
     registerListPage(NETWORK_TYPE_HOTSPOT, {buildHotspotPage, nullptr});
+    registerListPage(NETWORK_TYPE_BLUETOOTH, {buildBluetoothPage, nullptr});
 }
 
 void startNetwork()
@@ -61,10 +75,15 @@ void startNetwork()
     applyTestTiming();
     gWifiEventSink = postCommandEvent;
     gWifiStatusSource = wifiStatusView;
+    gBtConnectedCount = btConnectedDeviceCount;
+    gBtSpecificDevice = specificBtDevice;
+    gBtMarkDisconnected = btMarkDisconnected;
     wifiStartup();
+    btStartup(getFeatureBluetooth() != 0);
 }
 
 void stopNetwork()
 {
     stopWifiMonitor();
+    btShutdown();
 }

@@ -6,14 +6,17 @@
 
 enum NetworkWindowType {
     NETWORK_TYPE_WIFI = 25,
+    NETWORK_TYPE_BLUETOOTH = 29,
     NETWORK_TYPE_HOTSPOT = 38,
 };
 
-// The Wi-Fi and hotspot pages inside the generic list window.
+// The Wi-Fi, hotspot and Bluetooth pages inside the generic list window.
 void registerNetworkPages();
 
-// The menu's start-up: the event sink and the status source, the choice
-// between station and access-point mode, the Wi-Fi monitor.
+// The menu's start-up: the event sink and the status sources, the choice
+// between station and access-point mode, the Wi-Fi monitor, the Bluetooth
+// manager link and its reader.
 void startNetwork();
-// The menu's shutdown: the monitor told to stop (waited for at most 0.5 s).
+// The menu's shutdown: the Wi-Fi monitor and the Bluetooth reader told to
+// stop (each waited for at most 0.5 s).
 void stopNetwork();

@@ -3,16 +3,21 @@
 
 #include "common/device_control.h"
 #include "common/logger.h"
+#include "common/process_lookup.h"
 #include "common/settings_store.h"
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/joystick.h"
 #include "deskui/shell/key_repeat.h"
 #include "deskui/shell/monotonic.h"
 #include "deskui/shell/power_off.h"
+#include "deskui/shell/run_command.h"
+#include "deskui/shell/status_sources.h"
 #include "deskui/shell/theme.h"
 
 #include <SDL2/SDL_mixer.h>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <unistd.h>
 
 bool startpressed = false;
@@ -258,20 +263,50 @@ void reopenAudio()
     std::lock_guard<std::mutex> hold(gMixerLock);
     smixeropend = false;
     Mix_CloseAudio();
-    // A connected Bluetooth audio device ("bluealsa", 48000 Hz with the
-    // headphone flag file) is chosen here once the Bluetooth link is in.
-    setenv("AUDIODEV", "default", 1);
+    std::string btAddress;
+    bool bluetooth = check_process_exist("orvani_btmanager", 0, 0) >= 0 &&
+                     btSpecificDevice("audio", &btAddress) == 1 && !btAddress.empty();
     int rate = kMixerRate;
+    if (bluetooth) {
+        oprintf("use bluetooth : bluealsa\n");
+        setenv("AUDIODEV", "bluealsa", 1);
+        rate = access("/mnt/SDCARD/bt_headphone_48000", F_OK) == 0 ? 48000 : 44100;
+        // The audio subsystem takes the new device only when started again.
+        oprintf("quit audio for bluealsa\n");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        SDL_Delay(50);
+        oprintf("init audio for bluealsa\n");
+        SDL_InitSubSystem(SDL_INIT_AUDIO);
+        SDL_Delay(50);
+    } else {
+        setenv("AUDIODEV", "default", 1);
+    }
     if (openMixerOutput(rate) != 0) {
         oprintf("open auido fail: %s\n", Mix_GetError());
         smixeropend = false;
         Mix_PauseMusic();
+        if (bluetooth)
+            btMarkDeviceDisconnected(btAddress);
         return;
     }
     if (gBGMMusic)
         Mix_PlayMusic(gBGMMusic, -1);
     smixeropend = true;
-    clearBtAlsaControl();
+    if (!bluetooth) {
+        clearBtAlsaControl();
+        return;
+    }
+    detectBtAlsaControl();
+    char control[128] = {};
+    if (FILE *fp = fopen("/tmp/bt_alsa_volume_dev", "re")) {
+        if (!fgets(control, sizeof control, fp))
+            control[0] = '\0';
+        fclose(fp);
+    }
+    control[strcspn(control, "\r\n")] = '\0';
+    if (control[0])
+        runProgram({"amixer", "-D", "bluealsa", "sset", control,
+                    std::to_string(GetKeyShm(&gShmInfo, SLOT_VOLUME) * 127 / 20)});
 }
 
 bool clicks(const SDL_Event &event)

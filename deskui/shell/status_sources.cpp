@@ -3,6 +3,7 @@
 bool (*gWifiStatusSource)(WifiStatusView *out) = nullptr;
 int (*gBtConnectedCount)(const char *kind) = nullptr;
 int (*gBtSpecificDevice)(const char *word, std::string *address) = nullptr;
+void (*gBtMarkDisconnected)(const std::string &address) = nullptr;
 
 bool readWifiStatus(WifiStatusView *out)
 {
@@ -17,4 +18,10 @@ int btConnectedCount(const char *kind)
 int btSpecificDevice(const char *word, std::string *address)
 {
     return gBtSpecificDevice ? gBtSpecificDevice(word, address) : 0;
+}
+
+void btMarkDeviceDisconnected(const std::string &address)
+{
+    if (gBtMarkDisconnected)
+        gBtMarkDisconnected(address);
 }

@@ -20,6 +20,11 @@ extern int (*gBtConnectedCount)(const char *kind);
 // 1, else 0 (getSpecifcBTDev).
 extern int (*gBtSpecificDevice)(const char *word, std::string *address);
 
+// Marks the known device of that address not connected (the audio output
+// could not be opened on it).
+extern void (*gBtMarkDisconnected)(const std::string &address);
+
 bool readWifiStatus(WifiStatusView *out);
 int btConnectedCount(const char *kind);
 int btSpecificDevice(const char *word, std::string *address);
+void btMarkDeviceDisconnected(const std::string &address);

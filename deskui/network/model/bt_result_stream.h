@@ -1,0 +1,28 @@
+#pragma once
+// The manager daemon's results arrive on a FIFO as JSON objects one after
+// the other: a read may hold several of them, or part of one. This buffer
+// keeps what has come so far and hands out every complete object.
+#include "deskui/network/model/bt_records.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class BtResultStream {
+public:
+    // The longest object kept waiting for its end; a longer one is dropped.
+    static constexpr size_t kMaxObject = 16384;
+
+    // Adds bytes read and returns the complete objects' texts, in order.
+    // Bytes between objects (blanks, NULs, stray text) are skipped.
+    std::vector<std::string> feed(const char *bytes, size_t length);
+    // What is kept of an object not complete yet.
+    size_t pending() const { return mBuffer.size(); }
+    void clear() { mBuffer.clear(); }
+
+private:
+    std::string mBuffer;
+};
+
+// One object's text as a result; false when it is not a JSON object.
+bool parseBtResult(const std::string &text, BtResult *result);
