@@ -317,8 +317,10 @@ void handleConnect(const BtResult &result)
             found.erase(std::remove_if(found.begin(), found.end(),
                                        [&device](const device_info_t &d) { return d.address == device.address; }),
                         found.end());
-        } else if (device_info_t *known = knownWith(current, device.address)) {
-            known->connected = false;
+        } else {
+            oprintf("connect failed (%s)\n", device.address.c_str());
+            if (device_info_t *known = knownWith(current, device.address))
+                known->connected = false;
         }
         unlink(kBtAudioAddressFile);
         ++bt().connectAnswers[device.address];

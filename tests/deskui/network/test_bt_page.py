@@ -1,0 +1,138 @@
+"""The Bluetooth page in the real menu, headless, against the sandbox's
+stand-in Bluetooth manager daemon: the known and found devices, pairing
+that succeeds and fails, removal from the known devices, the status bar's
+device icon, and the switch off through the stand-in radio service."""
+import json
+import os
+import signal
+import subprocess
+import sys
+import unittest
+
+from orvani_sandbox import SOURCE_DIR, clear_fake_calls, fake_calls, read, require_sandbox, set_slot, slots, \
+    wait_for, write
+import deskui_harness as harness
+
+sys.path.insert(0, os.path.join(SOURCE_DIR, "tools/sandbox"))
+import bt_world  # noqa: E402
+
+BT_PAGE = [{"title": 214, "type": 48}, {"title": 214, "type": 0}, {"title": 117, "type": 29}]
+BUDS, PAD, SPEAKER = "AA:00:00:00:00:01", "AA:00:00:00:00:02", "AA:00:00:00:00:03"
+
+
+def press(menu, key, times=1):
+    for _ in range(times):
+        menu.send("key down " + key, "key up " + key)
+
+
+def top_type(menu):
+    return menu.dump()["stack"][-1]["type"]
+
+
+class BluetoothPage(unittest.TestCase):
+    def setUp(self):
+        harness.install()
+        for path in ("/tmp/state.json", "/tmp/btdev_addr", "/fakes/bt/requests.jsonl"):
+            if os.path.exists(path):
+                os.unlink(path)
+        write("/mnt/SDCARD/features.json", json.dumps({"bluetooth": 1}))
+        write("/mnt/UDISK/system.json", json.dumps({"bluetooth": 1, "wifi": 0}))
+        world = bt_world.World(delivery="split")
+        world.add_device(BUDS, "Buds", icon="audio-headphones", paired=True, connected=True)
+        world.add_device(PAD, "Pad", icon="input-gaming", rssi="-70")
+        world.add_device(SPEAKER, "", icon="audio-speaker", pair="fail")
+        clear_fake_calls()
+        self.daemons = [subprocess.Popen([os.path.join(SOURCE_DIR, "tools/sandbox/bt-manager"), "--ready"]),
+                        subprocess.Popen([os.path.join(SOURCE_DIR, "tools/sandbox/radio-service"), "--delay", "0.1"])]
+        wait_for(lambda: os.path.exists("/tmp/bluetooth_result"))
+        self.menu = None
+
+    def tearDown(self):
+        if self.menu:
+            self.menu.stop()
+        for daemon in self.daemons:
+            daemon.send_signal(signal.SIGKILL)
+            daemon.wait()
+
+    def settle(self, condition, what, timeout=15.0):
+        if not wait_for(condition, timeout=timeout, interval=0.1):
+            raise AssertionError("%s never happened:\n%s" % (what, self.menu.output()[-4000:]))
+
+    def wait_log(self, text, count=1):
+        self.settle(lambda: self.menu.output().count(text) >= count, repr(text))
+
+    def confirm_and_wait(self, log_text, count=1):
+        """A on the dialog's OK, then the result's notice, closed again."""
+        menu = self.menu
+        self.settle(lambda: top_type(menu) == -1, "the confirmation")
+        press(menu, "Space")
+        self.wait_log(log_text, count)
+
+    def test_pair_fail_remove_and_switch_off(self):
+        write("/tmp/state.json", json.dumps({"list": BT_PAGE}))
+        menu = self.menu = harness.Deskui(env={"DESKUI_TEST_WIFI_TIME_DIVISOR": "10"})
+        self.assertEqual(top_type(menu), 29)
+        # The found devices arrive in pieces; the known one only refreshes.
+        self.wait_log("btmenu list size 6")
+        self.assertIn("readed 1 bluetooth devices", menu.output())
+        menu.shot("/tmp/bt-page.png")
+        self.assertIn("power on", bt_world.requests())
+        self.assertIn("scan on", bt_world.requests())
+
+        # Down past the header: Buds (connected: choosing it does nothing),
+        # Down past "Other Devices" to Pad, then pair it.
+        press(menu, "Down")
+        self.settle(lambda: self.cursor() == 2, "the cursor on Buds")
+        press(menu, "Space")
+        press(menu, "Down")
+        self.settle(lambda: self.cursor() == 4, "the cursor on Pad")
+        self.assertEqual(top_type(menu), 29)
+        press(menu, "Space")
+        self.confirm_and_wait("connect ok, add new device (Pad")
+        self.settle(lambda: top_type(menu) == -1, "the connected notice")
+        menu.shot("/tmp/bt-connected.png")
+        self.assertEqual([r for r in bt_world.requests() if r.startswith("connect")], ["connect " + PAD])
+        self.assertIn(["amixer", "-D", "bluealsa"], fake_calls())
+        press(menu, "Space")  # the notice
+        self.settle(lambda: top_type(menu) == 29, "the page again")
+
+        # Pad is known now (row 3) and still found (row 5); the nameless
+        # speaker, listed by its address, fails to pair.
+        press(menu, "Down", 2)
+        self.settle(lambda: self.cursor() == 6, "the cursor on the speaker")
+        press(menu, "Space")
+        self.confirm_and_wait("connect failed (" + SPEAKER)
+        self.assertEqual([r for r in bt_world.requests() if r.startswith("connect")],
+                         ["connect " + PAD, "connect " + SPEAKER])
+        self.settle(lambda: top_type(menu) == -1, "the failure notice")
+        press(menu, "Space")
+        self.settle(lambda: top_type(menu) == 29, "the page again")
+
+        # MENU on the known Pad: remove it.
+        press(menu, "Up", 2)
+        self.settle(lambda: self.cursor() == 3, "the cursor on the known Pad")
+        press(menu, "Escape")
+        self.settle(lambda: top_type(menu) == -1, "the remove popup")
+        press(menu, "Space")
+        self.confirm_and_wait("notify remove")
+        self.assertEqual([r for r in bt_world.requests() if r.startswith("remove")], ["remove " + PAD])
+        self.settle(lambda: top_type(menu) == -1, "the removed notice")
+        press(menu, "Space")
+        self.settle(lambda: top_type(menu) == 29, "the page again")
+
+        # The switch: off through the service; the file follows.
+        press(menu, "Up", 2)
+        self.settle(lambda: self.cursor() == 0, "the cursor on the switch")
+        press(menu, "Space")
+        self.settle(lambda: slots()[16] == 0, "Bluetooth off")
+        self.settle(lambda: json.loads(read("/mnt/UDISK/system.json")).get("bluetooth") == 0, "the saved switch")
+        self.assertIn("switchoff", bt_world.requests())
+        self.assertFalse(os.path.exists("/tmp/btdev_addr"))
+
+    def cursor(self):
+        return self.menu.dump()["stack"][-1].get("currpos")
+
+
+if __name__ == "__main__":
+    require_sandbox()
+    unittest.main(verbosity=2)
