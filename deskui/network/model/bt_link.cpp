@@ -2,6 +2,7 @@
 
 #include "common/file_helpers.h"
 #include "common/logger.h"
+#include "common/process_lookup.h"
 #include "common/settings_store.h"
 #include "deskui/network/model/bt_result_stream.h"
 #include "deskui/network/model/child_process.h"
@@ -103,9 +104,10 @@ bool running()
     return bt().run;
 }
 
+// The daemon makes both FIFOs; until the result FIFO is there the reader
+// looks for it again every second.
 int openResultFifo()
 {
-    mkfifo(kBtResultFifo, 0666);
     int fd = open(kBtResultFifo, O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         oprintf("open %s fail\n", kBtResultFifo);
@@ -187,8 +189,13 @@ void bt_thread()
             suspended = false;
             continue;
         }
+        if (fd < 0) {
+            nap(1000);
+            fd = openResultFifo();
+            continue;
+        }
         struct pollfd p = {fd, POLLIN, 0};
-        int ready = fd >= 0 ? poll(&p, 1, 100) : -1;
+        int ready = poll(&p, 1, 100);
         if (!running())
             break;
         if (ready < 0) {
@@ -409,7 +416,6 @@ int switchedOff()
 void btStartup(bool bluetoothEnable)
 {
     sBluetoothEnable = bluetoothEnable;
-    mkfifo(kBtRequestFifo, 0666);
     int fd = open(kBtRequestFifo, O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         oprintf("open %s fail\n", kBtRequestFifo);
@@ -462,6 +468,12 @@ bool btEnabled()
 int btRequest(const std::string &text)
 {
     int fd = sBTCmdFifo;
+    // Requests left while the daemon is away would reach it stale when it
+    // comes back.
+    if (fd >= 0 && check_process_exist("orvani_btmanager", 0, 0) < 0) {
+        oprintf("bluetooth request \"%s\" not sent: no manager\n", text.c_str());
+        return -1;
+    }
     std::string request = text.substr(0, 255);
     request.push_back('\0');
     ssize_t wrote = fd >= 0 ? write(fd, request.data(), request.size()) : -1;

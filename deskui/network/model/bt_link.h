@@ -42,8 +42,9 @@ bool btReaderRunning();
 // Whether the device has Bluetooth (the features file), as start-up found it.
 bool btEnabled();
 
-// Writes one request (its NUL with it) in one non-blocking write; a daemon
-// not there, or a FIFO full, fails at once with a log line. 0 or -1.
+// Writes one request (its NUL with it) in one non-blocking write; no
+// running manager, no FIFO or a full one fails at once with a log line.
+// 0 or -1.
 int btRequest(const std::string &text);
 
 // The idle "info" polling of the known devices.

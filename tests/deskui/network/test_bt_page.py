@@ -76,6 +76,10 @@ class BluetoothPage(unittest.TestCase):
         self.wait_log("btmenu list size 6")
         self.assertIn("readed 1 bluetooth devices", menu.output())
         menu.shot("/tmp/bt-page.png")
+        # The connected headphones are the menu's audio output from the start,
+        # and the music server learns their address.
+        self.assertIn("use bluetooth : bluealsa", menu.output())
+        self.assertEqual(read("/tmp/btdev_addr"), BUDS)
         self.assertIn("power on", bt_world.requests())
         self.assertIn("scan on", bt_world.requests())
 
