@@ -137,7 +137,9 @@ class QuickMenu(unittest.TestCase):
         write("/tmp/vol_status", "3/10\n")
         toggle = package("wifi", type="toggle", gridwidth=1, gridheight=1, launch="run.sh",
                          status="/tmp/wifi_status", icon0="off.png", icon1="on.png")
-        recording_program(toggle, "run.sh", script='[ "$1" = toggle ] && echo 1 > /tmp/wifi_status\n')
+        # The switch takes a moment after its program returns: the value is read
+        # again 100 ms after the run, which sees it.
+        recording_program(toggle, "run.sh", script='[ "$1" = toggle ] && (sleep 0.04; echo 1 > /tmp/wifi_status) &\n')
         png_io.write_solid(toggle + "/off.png", 60, 60, (200, 0, 0, 255))
         png_io.write_solid(toggle + "/on.png", 60, 60, (0, 200, 0, 255))
         write("/tmp/wifi_status", "0\n")
@@ -239,7 +241,8 @@ class QuickMenu(unittest.TestCase):
         self.assertEqual(layer("menu").getpixel(centre)[:3], (200, 0, 0))
         self.command("ok")
         self.assertEqual(runs(), ["wifi toggle"])
-        self.assertTrue(self.osd.wait_logged("get value:1"))
+        self.assertTrue(self.osd.wait_logged("get value:"))
+        self.assertTrue(self.osd.logged("get value:1\n, /tmp/wifi_status"), self.osd.logged("get value:"))
         self.assertTrue(wait_for(lambda: layer("menu").getpixel(centre)[:3] == (0, 200, 0), 2))
         # Right from the toggle: the static widget; right again wraps to the
         # empty cells, which leave the focus where it is.
