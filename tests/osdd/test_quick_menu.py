@@ -274,6 +274,29 @@ class QuickMenu(unittest.TestCase):
         finally:
             second.close()
 
+    def test_fade_slows_to_a_step_a_second_while_suspended(self):
+        mark = len(layer_sets(2))
+        write(SHOW, "")
+        self.assertTrue(wait_for(lambda: len(layer_sets(2)) > mark, 2))
+        write("/tmp/system_suspend", "")
+        started = len(layer_sets(2))
+        time.sleep(1.5)
+        steps = layer_sets(2)[started:]
+        self.assertLessEqual(len(steps), 3, steps)
+        self.assertNotEqual(layer_sets(2)[-1]["alpha_value"], "255")
+        os.unlink("/tmp/system_suspend")
+        self.assertTrue(wait_for(lambda: layer_sets(2)[-1]["alpha_value"] == "255", 3))
+
+    def test_theme_change_reloads_the_menu_images(self):
+        theme = "/mnt/SDCARD/Themes/Green/skin/osdd_resource"
+        os.makedirs(theme, exist_ok=True)
+        png_io.write_solid(theme + "/bg.png", 1280, 720, (0, 120, 0, 255))
+        from osd_support import post_raw
+        post_raw(theme, "/tmp/orvani_osd/theme_file")
+        self.assertTrue(self.osd.wait_logged("osd_ui_load_pic load " + theme + "/bg.png"), self.osd.output())
+        self.open_menu()
+        self.assertTrue(wait_for(lambda: layer("menu").getpixel((20, 20)) == (0, 120, 0, 255), 2))
+
     def test_events_while_hidden_are_dropped(self):
         # Queued before the menu shows: never a command.
         self.pad.release(OK_BUTTON)
