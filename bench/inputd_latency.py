@@ -64,6 +64,21 @@ def cpu_ns(pid):
     return total
 
 
+def wake_ups(pid):
+    """Voluntary context switches of every thread of the process: how often
+    it went to sleep and was woken, whatever the machine's load."""
+    total = 0
+    for status in glob.glob("/proc/%d/task/*/status" % pid):
+        try:
+            with open(status) as f:
+                for line in f:
+                    if line.startswith("voluntary_ctxt_switches:"):
+                        total += int(line.split()[1])
+        except OSError:
+            pass
+    return total
+
+
 def percentile(values, p):
     values = sorted(values)
     return values[min(len(values) - 1, int(len(values) * p / 100))] if values else float("nan")
@@ -134,6 +149,7 @@ def main():
         frames = 0
         start = time.monotonic()
         cpu_start = cpu_ns(daemon.pid)
+        wakes_start = wake_ups(daemon.pid)
         next_frame = start
         while time.monotonic() - start < args.seconds:
             angle = 2 * math.pi * (time.monotonic() - start) / PERIOD
@@ -153,6 +169,7 @@ def main():
         elapsed = time.monotonic() - start
         time.sleep(0.2)
         share = (cpu_ns(daemon.pid) - cpu_start) / (elapsed * 1e9)
+        wakes = wake_ups(daemon.pid) - wakes_start
 
         ms = [v * 1000 for v in latencies]
         print("orvani_inputd, both halves at %.0f frames/s each for %.0f s" % (frames / elapsed, elapsed))
@@ -164,6 +181,7 @@ def main():
                 sum(ms) / len(ms), percentile(ms, 50), percentile(ms, 95), percentile(ms, 99), max(ms)))
         print("  processor time streaming:   %.3f %% of one core (%.1f us per frame of either half)" % (
             100 * share, share * elapsed * 1e6 / (2 * frames)))
+        print("  wake-ups of the daemon:     %.2f per frame of either half" % (wakes / (2.0 * frames)))
         print("  processor time idle:        %.3f %% of one core" % (100 * idle_share))
         print("  machine load average:       %s" % open("/proc/loadavg").read().split()[0])
     finally:
