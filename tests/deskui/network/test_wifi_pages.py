@@ -144,9 +144,13 @@ class WifiPages(unittest.TestCase):
         press(menu, "Down")  # row 1: Cafe, the first in the scan
         press(menu, "Space")
         self.wait_log("event wifi connected")
-        self.assertEqual(commands_from("add_network")[:8], [
+        # (The page's own thread may read the saved list at any moment.)
+        sequence = commands_from("add_network")
+        self.assertEqual([c for c in sequence if c != ["list_network"]][:7], [
             ["add_network"], ["set_network", "0", "ssid", "43616665"], ["set_network", "0", "key_mgmt", "NONE"],
-            ["select_network", "0"], ["enable_network", "0"], ["save_config"], ["save_config"], ["list_network"]])
+            ["select_network", "0"], ["enable_network", "0"], ["save_config"], ["save_config"]])
+        last_save = len(sequence) - 1 - sequence[::-1].index(["save_config"])
+        self.assertIn(["list_network"], sequence[last_save:])
         self.assertEqual(self.world.connection(), ("COMPLETED", b"Cafe"))
         # The DHCP client starts again once connected, and the address follows.
         settle(menu, lambda: ["udhcpc", "-i", "wlan0"] in fake_calls(), "the DHCP restart")
