@@ -71,7 +71,8 @@ void MenuWindow::init()
     if (mList)
         return;
     buildList();
-    if (mList && mType != MENU_TYPE_ROM_LIST)
+    // The zone picker opens on the zone in use, not on a saved row.
+    if (mList && mType != MENU_TYPE_ROM_LIST && mType != MENU_TYPE_ZONE_PICKER)
         mList->restorePos(mSavedPos, mSavedPageStart, mSavedPageEnd);
 }
 
@@ -92,6 +93,7 @@ void MenuWindow::buildList()
     case MENU_TYPE_ZONE_PICKER: {
         auto *browser = new FileBrowserMenu("/usr/share/zoneinfo");
         browser->loadRoot();
+        browser->openAt(getTimeZone());
         browser->mListRect = {10, 80, 1260, 580};
         mList = browser;
         break;

@@ -81,6 +81,32 @@ void FileBrowserMenu::showListing(FileListing *listing)
     mPageEnd = kRows - 1;
 }
 
+void FileBrowserMenu::openAt(const std::string &relative)
+{
+    size_t start = 0;
+    while (start < relative.size() && mListing) {
+        size_t slash = relative.find('/', start);
+        std::string part = relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        start = slash == std::string::npos ? relative.size() : slash + 1;
+        if (part.empty() || part == "." || part == "..")
+            continue;
+        int found = -1;
+        for (size_t i = 0; i < mListing->size(); ++i)
+            if ((*mListing)[i]->getLabel() == part)
+                found = static_cast<int>(i);
+        if (found < 0)
+            return;
+        if (start < relative.size()) {
+            showListing(mBrowser.ChildDir(joinPath(mBrowser.stack.empty() ? mRoot : mBrowser.stack.back(),
+                                                   part.c_str())));
+            continue;
+        }
+        mCurrPos = found;
+        mPageStart = found >= kRows ? found - kRows + 1 : 0;
+        mPageEnd = mPageStart + kRows - 1;
+    }
+}
+
 int FileBrowserMenu::goBack()
 {
     if (mBrowser.stack.size() < 2)

@@ -25,6 +25,10 @@ public:
     int eventHandling() override;
     void draw() override;
 
+    // Enters the folders of a path below the root and puts the cursor on
+    // its last part, as far as they are listed; the zone picker opens on
+    // the zone in use this way.
+    void openAt(const std::string &relative);
     // What one code does; data is the folder path of code 26.
     int handleBrowserCode(int code, const char *data);
 

@@ -3,6 +3,7 @@
 
 #include "common/settings_store.h"
 #include "deskui/settings/chooser_pages.h"
+#include "deskui/settings/date_time_pages.h"
 #include "deskui/settings/open_window_action.h"
 #include "deskui/settings/switch_handlers.h"
 #include "deskui/settings/system_actions.h"
@@ -141,6 +142,8 @@ SettingMenu *buildSettingsPage(int type)
         return languages && languages->size() >= 2 ? new LanguageMenu() : nullptr;
     }
     case SETTINGS_TYPE_THEME: return new ThemeMenu();
+    case SETTINGS_TYPE_DATE_TIME: return new DateTimeMenu();
+    case SETTINGS_TYPE_SET_DATE: return new SetDateMenu();
     case SETTINGS_TYPE_DEVICE_INFO: return buildDeviceInfoPage();
     case SETTINGS_TYPE_DISPLAY: return new SettingDispalyMenu();
     case SETTINGS_TYPE_VOLUME: return new SettingVolumeMenu();
