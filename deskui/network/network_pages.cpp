@@ -70,14 +70,19 @@ void registerNetworkPages()
     registerListPage(NETWORK_TYPE_BLUETOOTH, {buildBluetoothPage, nullptr});
 }
 
-void startNetwork()
+void installNetworkSources()
 {
-    applyTestTiming();
     gWifiEventSink = postCommandEvent;
     gWifiStatusSource = wifiStatusView;
     gBtConnectedCount = btConnectedDeviceCount;
     gBtSpecificDevice = specificBtDevice;
     gBtMarkDisconnected = btMarkDisconnected;
+}
+
+void startNetwork()
+{
+    applyTestTiming();
+    installNetworkSources();
     wifiStartup();
     btStartup(getFeatureBluetooth() != 0);
 }

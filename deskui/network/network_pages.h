@@ -13,6 +13,11 @@ enum NetworkWindowType {
 // The Wi-Fi, hotspot and Bluetooth pages inside the generic list window.
 void registerNetworkPages();
 
+// What the framework reads from the network part (status_sources.h: the
+// bars, the status and hot-plug threads, the audio re-open) and the sink of
+// its events, wired to the Wi-Fi monitor and the Bluetooth link.
+void installNetworkSources();
+
 // The menu's start-up: the event sink and the status sources, the choice
 // between station and access-point mode, the Wi-Fi monitor, the Bluetooth
 // manager link and its reader.

@@ -6,15 +6,20 @@
 #include "common/settings_store.h"
 #include "deskui/network/model/wifi_lists.h"
 #include "deskui/network/model/wifi_monitor.h"
+#include "deskui/network/model/bt_link.h"
+#include "deskui/network/model/bt_result_stream.h"
+#include "deskui/network/network_pages.h"
 #include "deskui/network/wifi_menu.h"
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/ime_window.h"
 #include "deskui/shell/list_popup.h"
 #include "deskui/shell/progress_dialog.h"
+#include "deskui/shell/status_sources.h"
 #include "deskui/shell/window.h"
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 WIFI_ITEM network(const std::string &ssid, int level, bool encrypted, bool connected = false)
@@ -218,4 +223,38 @@ TEST_F(WifiPage, ScanningIsShownWhileWifiIsOnWithoutNetworks)
     shelltest::clearScreen();
     page->draw();
     EXPECT_TRUE(shelltest::litBox(shelltest::readScreen(), middle).empty());
+}
+
+TEST(NetworkSources, TheBarsAndThreadsReadTheMonitorAndTheLink)
+{
+    installNetworkSources();
+    WPA_MSG status;
+    status.stage = WIFI_STAGE_COMPLETED;
+    status.ssid = "Home";
+    status.rssi = -75;
+    publishWifiStatus(status);
+    WifiStatusView view;
+    ASSERT_TRUE(readWifiStatus(&view));
+    EXPECT_EQ(view.stage, 4);
+    EXPECT_EQ(view.ssid, "Home");
+    EXPECT_EQ(view.rssi, -75);
+    publishWifiStatus(WPA_MSG());
+
+    btClearKnownDevices();
+    BtResult devices;
+    ASSERT_TRUE(parseBtResult("{\"func\":\"getdevs\",\"connected\":1,\"devices\":[{\"addr\":\"P1\",\"icon\":"
+                              "\"input-gaming\"},{\"addr\":\"H1\",\"icon\":\"audio-headset\"}]}",
+                              &devices));
+    handleBtResult(devices);
+    EXPECT_EQ(btConnectedCount(nullptr), 2);
+    EXPECT_EQ(btConnectedCount("input"), 1);
+    std::string address;
+    EXPECT_EQ(btSpecificDevice("audio", &address), 1);
+    EXPECT_EQ(address, "H1");
+    // A mixer that would not open on the headset marks it disconnected.
+    btMarkDeviceDisconnected("H1");
+    EXPECT_EQ(btConnectedCount("audio"), 0);
+    EXPECT_EQ(btConnectedCount("input"), 1);
+    btClearKnownDevices();
+    unlink("/tmp/btdev_addr");
 }
