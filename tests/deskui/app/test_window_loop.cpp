@@ -309,6 +309,7 @@ TEST_F(WindowLoop, SavedElementsWithoutNumbersAreSkipped)
     freeRebuilt(stack);
 }
 
+// (The stick test, 41, has a window of its own in the settings pages.)
 TEST_F(WindowLoop, EachSavedTypeComesBackAsItsClass)
 {
     shelltest::writeFile(WINDOW_STATE_FILE, R"({"list":[{"title":214,"type":48},{"title":214,"type":0},)"
@@ -331,7 +332,6 @@ TEST_F(WindowLoop, EachSavedTypeComesBackAsItsClass)
         EXPECT_STREQ(kind, table[i].kind) << "type " << table[i].type;
         if (auto *list = dynamic_cast<MenuWindow *>(window))
             EXPECT_EQ(list->mList, nullptr) << "type " << table[i].type;
-        // (The stick test, 41, has its own window now: see the settings tests.)
     }
     EXPECT_EQ(gMainWindow, stack[1]);
     gMainWindow = nullptr;
