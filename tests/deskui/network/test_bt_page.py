@@ -20,6 +20,17 @@ BT_PAGE = [{"title": 214, "type": 48}, {"title": 214, "type": 0}, {"title": 117,
 BUDS, PAD, SPEAKER = "AA:00:00:00:00:01", "AA:00:00:00:00:02", "AA:00:00:00:00:03"
 
 
+def bt_world_runs():
+    for pid in os.listdir("/proc"):
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                if f.read().split(b"\0")[0] == b"orvani_btmanager":
+                    return True
+        except OSError:
+            pass
+    return False
+
+
 def press(menu, key, times=1):
     for _ in range(times):
         menu.send("key down " + key, "key up " + key)
@@ -32,7 +43,8 @@ def top_type(menu):
 class BluetoothPage(unittest.TestCase):
     def setUp(self):
         harness.install()
-        for path in ("/tmp/state.json", "/tmp/btdev_addr", "/fakes/bt/requests.jsonl"):
+        for path in ("/tmp/state.json", "/tmp/btdev_addr", "/fakes/bt/requests.jsonl", "/tmp/bluetooth_request",
+                     "/tmp/bluetooth_result", "/tmp/system_suspend"):
             if os.path.exists(path):
                 os.unlink(path)
         write("/mnt/SDCARD/features.json", json.dumps({"bluetooth": 1}))
@@ -44,7 +56,8 @@ class BluetoothPage(unittest.TestCase):
         clear_fake_calls()
         self.daemons = [subprocess.Popen([os.path.join(SOURCE_DIR, "tools/sandbox/bt-manager"), "--ready"]),
                         subprocess.Popen([os.path.join(SOURCE_DIR, "tools/sandbox/radio-service"), "--delay", "0.1"])]
-        wait_for(lambda: os.path.exists("/tmp/bluetooth_result"))
+        # The daemon makes its FIFOs once it runs under its name.
+        wait_for(lambda: os.path.exists("/tmp/bluetooth_result") and bt_world_runs())
         self.menu = None
 
     def tearDown(self):
@@ -132,6 +145,32 @@ class BluetoothPage(unittest.TestCase):
         self.settle(lambda: json.loads(read("/mnt/UDISK/system.json")).get("bluetooth") == 0, "the saved switch")
         self.assertIn("switchoff", bt_world.requests())
         self.assertFalse(os.path.exists("/tmp/btdev_addr"))
+
+    def test_a_pair_without_answer_and_a_suspend(self):
+        bt_world.World(fresh=False).add_device("AA:00:00:00:00:04", "Mute", icon="phone", pair="silent")
+        write("/tmp/state.json", json.dumps({"list": BT_PAGE}))
+        menu = self.menu = harness.Deskui(env={"DESKUI_TEST_WIFI_TIME_DIVISOR": "10"})
+        self.wait_log("btmenu list size 7")
+        self.settle(lambda: os.path.exists("/tmp/btdev_addr"), "the audio device's address")
+        press(menu, "Down", 4)  # Buds, Pad, the speaker, Mute
+        self.settle(lambda: self.cursor() == 6, "the cursor on Mute")
+        press(menu, "Space")
+        # The daemon never answers: the pair gives up (20 s, shortened) with "stop".
+        self.confirm_and_wait("connect bluetooth device timeout")
+        self.settle(lambda: bt_world.requests()[-1:] == ["stop"], "the stop request")
+        self.settle(lambda: top_type(menu) == 29, "the page again")
+
+        # Suspended: the known devices are disconnected and the audio
+        # device's address goes; after the resume the daemon is asked about
+        # each known device, then the scan goes on.
+        write("/tmp/system_suspend", "")
+        self.settle(lambda: not os.path.exists("/tmp/btdev_addr"), "the address gone while suspended")
+        os.unlink("/fakes/bt/requests.jsonl")
+        os.unlink("/tmp/system_suspend")
+        self.settle(lambda: "scan on" in bt_world.requests(), "the scan after the resume")
+        sent = bt_world.requests()
+        self.assertIn("info " + BUDS, sent[:sent.index("scan on")])
+        self.settle(lambda: os.path.exists("/tmp/btdev_addr"), "the address back once Buds answered")
 
     def cursor(self):
         return self.menu.dump()["stack"][-1].get("currpos")
