@@ -162,6 +162,7 @@ void TabMenuWindow::refresh()
         setListsFocused(mListFocused);
         freeBarImages();
         loadBarImages();
+        activateShownLobby();
         return;
     }
     if (currentTabTitle() == TAB_NETPLAY && currentList())

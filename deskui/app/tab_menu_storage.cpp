@@ -33,6 +33,7 @@ int TabMenuWindow::handleSdcard(int code)
         if (mCurTab < 0)
             mCurTab = 0;
         setListsFocused(mListFocused);
+        activateShownLobby();
         return 0;
     }
     oprintf("sdcard/udisk unmounted evt=%d, clear content\n", code);

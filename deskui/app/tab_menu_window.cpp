@@ -8,6 +8,7 @@
 #include "deskui/library/model/catalogue.h"
 #include "deskui/library/model/launchers.h"
 #include "deskui/library/model/library_flags.h"
+#include "deskui/network/lobby_page.h"
 #include "deskui/shell/icon_menu.h"
 #include "deskui/shell/theme.h"
 
@@ -170,6 +171,15 @@ void TabMenuWindow::init()
     if (mFirstTab < 0 || mFirstTab > mCurTab || mCurTab >= mFirstTab + mVisibleTabs)
         chooseFirstTabFor(mCurTab);
     setListsFocused(mListFocused);
+    activateShownLobby();
+}
+
+void TabMenuWindow::activateShownLobby()
+{
+    // A menu started again after a game, or a rebuilt bar, lands on the
+    // lobby without a tab change: it listens all the same.
+    if (currentTabTitle() == TAB_NETPLAY && currentList())
+        currentList()->activate(true);
 }
 
 void TabMenuWindow::initTab()
@@ -182,7 +192,8 @@ void TabMenuWindow::initTab()
             list = newSettingsIconPage();
             oprintf("inittab setting tabitem.tabmenu=%p\n", static_cast<void *>(list));
         }
-        // The netplay lobby's list comes with the netplay lobby.
+        if (title == TAB_NETPLAY)
+            list = newNetplayTabPage();
         mTabs.push_back({title, list});
     }
     initContent();

@@ -86,6 +86,8 @@ public:
 
     void initTab();
     void initContent();
+    // The Netplay tab, when it is the current one, listens.
+    void activateShownLobby();
     void initAppContent();
     void deinitTab();
     void initTabIdxByContentStr(int title, bool focusTabBar);

@@ -3,6 +3,7 @@
 #include "deskui/network/bt_menu.h"
 #include "deskui/network/hotspot_menu.h"
 #include "deskui/network/model/bt_link.h"
+#include "deskui/network/lobby_page.h"
 #include "deskui/network/model/wifi_events.h"
 #include "deskui/network/model/wifi_lists.h"
 #include "deskui/network/model/wifi_monitor.h"
@@ -68,6 +69,7 @@ void registerNetworkPages()
     registerListPage(NETWORK_TYPE_WIFI, {buildWifiPage, nullptr});
     registerListPage(NETWORK_TYPE_HOTSPOT, {buildHotspotPage, nullptr});
     registerListPage(NETWORK_TYPE_BLUETOOTH, {buildBluetoothPage, nullptr});
+    registerLobbyPage();
 }
 
 void installNetworkSources()

@@ -1,4 +1,5 @@
 #include "deskui/shell/test_hook.h"
+#include "deskui/shell/text_menu_drawer.h"
 
 #include "common/file_helpers.h"
 #include "common/logger.h"
@@ -61,6 +62,21 @@ void dumpState(const char *path)
             // What the window would save at a hand-off, so a test sees its state.
             window->saveState(entry);
             cJSON_AddItemToArray(stack, entry);
+        }
+    }
+    // The rows of the top window's text list, as a person reads them.
+    if (gWinList && !gWinList->empty()) {
+        auto *list = dynamic_cast<TextMenuDrawer *>(gWinList->back()->shownList());
+        cJSON *rows = cJSON_AddArrayToObject(root, "rows");
+        for (int i = 0; list && i < list->getListNum(); ++i) {
+            TextMenuItemProvider *item = list->itemAt(i);
+            if (!item)
+                continue;
+            cJSON *row = cJSON_CreateObject();
+            cJSON_AddStringToObject(row, "label", item->getLabel().c_str());
+            cJSON_AddStringToObject(row, "sublabel", item->getSubLabel().c_str());
+            cJSON_AddBoolToObject(row, "icon", item->getLabelIcon() != nullptr);
+            cJSON_AddItemToArray(rows, row);
         }
     }
     cJSON_AddNumberToObject(root, "frames", static_cast<double>(sFrames));

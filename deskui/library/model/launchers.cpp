@@ -179,6 +179,12 @@ int loadapp_internal(const AppItem *app, int kind)
     return kLaunchHandOff;
 }
 
+bool builtinCoreExists(int kind)
+{
+    const BuiltinCore *core = builtinCore(kind);
+    return core && core->core;
+}
+
 int emu_loadrom_internal(const char *label, const EmuItem *emu, const char *romPath, const char *imgPath, int kind,
                          const char *hostAddress, int launchIndex)
 {

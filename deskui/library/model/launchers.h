@@ -34,6 +34,9 @@ int loadapp_internal(const AppItem *app, int kind);
 int emu_loadrom_internal(const char *label, const EmuItem *emu, const char *romPath, const char *imgPath, int kind,
                          const char *hostAddress, int launchIndex);
 
+// The system image has a core for the built-in console kind.
+bool builtinCoreExists(int kind);
+
 // A game of a built-in core (kinds 5 arcade, 6 NEOGEO, 7 FC); the last three
 // texts are the loading screen's background. Kinds without a core (8 to
 // 15) and NEOGEO files without ".zip" in their name have nothing to run and

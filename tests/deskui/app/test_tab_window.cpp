@@ -423,7 +423,8 @@ TEST_F(TabWindow, CardRemovedWithoutOtherStorageClearsTheCardTabs)
     ASSERT_FALSE(anyStorageMounted());
     window.handleSdcard(CODE_SDCARD_REMOVED);
     for (const TabItem &tab : window.mTabs) {
-        if (tab.title == TAB_SETTINGS)
+        // The lobby needs no card to hear the hosts.
+        if (tab.title == TAB_SETTINGS || tab.title == TAB_NETPLAY)
             EXPECT_NE(tab.tabmenu, nullptr);
         else if (tab.title == TAB_APPS)
             ASSERT_NE(tab.tabmenu, nullptr);

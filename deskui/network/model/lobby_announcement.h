@@ -1,0 +1,55 @@
+#pragma once
+// A netplay host's announcement as it arrives in a datagram from the local
+// network. Everything in it is a stranger's: the parser keeps only what is
+// well formed and what cannot lead the menu anywhere it should not go, so the
+// address and the paths below are safe to put into a download or a launch.
+#include <cstddef>
+#include <string>
+
+// At most this many bytes of a datagram are read.
+constexpr size_t kLobbyDatagramMax = 1023;
+// The port the hosts' service broadcasts on.
+constexpr int kLobbyPort = 13588;
+// Game types of an announcement: a catalogue emulator's game, or a built-in
+// console kind.
+constexpr int kLobbyTypeEmuGame = 23;
+constexpr int kLobbyTypeConsoleFirst = 5;
+constexpr int kLobbyTypeConsoleLast = 14;
+
+struct LobbyAnnouncement {
+    std::string label;     // the game's name as the host shows it
+    std::string iconPath;  // relative to the card: "Imgs/..." and an image name
+    std::string romPath;   // relative to the card
+    std::string hostIp;    // dotted IPv4, as inet_pton reads it back
+    int gameType = -1;
+    std::string gameLabel; // the host's emulator label, never empty
+};
+
+// Why an announcement was dropped (the log says which).
+enum LobbyParseResult {
+    LOBBY_OK = 0,
+    LOBBY_NOT_JSON,
+    LOBBY_MISSING_MEMBER,
+    LOBBY_BAD_ADDRESS,
+    LOBBY_BAD_ICON_PATH,
+    LOBBY_BAD_ROM_PATH,
+    LOBBY_BAD_TEXT,
+    LOBBY_BAD_TYPE,
+};
+
+// Parses one datagram's payload (bytes, not terminated; only the first
+// kLobbyDatagramMax are looked at). On LOBBY_OK *out holds the announcement.
+LobbyParseResult parseLobbyAnnouncement(const char *bytes, size_t length, LobbyAnnouncement *out);
+const char *lobbyParseResultName(LobbyParseResult result);
+
+// A relative path on the card that names a file below it: no leading "/",
+// no empty, "." or ".." component, no control character, no backslash.
+bool isSafeLobbyPath(const std::string &path);
+// isSafeLobbyPath, under "Imgs/", ending in a picture's extension.
+bool isSafeIconPath(const std::string &path);
+
+// The web address of a host's file: the plain web scheme, the address, "/"
+// and the relative path with every byte outside the URL's unreserved set
+// and "/" percent-encoded, so a name with blanks or "?" or "#" still asks
+// for that file.
+std::string lobbyFileUrl(const std::string &hostIp, const std::string &relativePath);

@@ -1,0 +1,145 @@
+#include "deskui/network/model/lobby_icon_fetch.h"
+
+#include "common/logger.h"
+#include "deskui/network/model/child_process.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+// A host that does not answer holds the icon worker at most this long.
+constexpr int kWgetLimitMs = 15000;
+const char *const kWgetLog = "/tmp/wget.logs";
+
+bool makeFolders(const std::string &folder)
+{
+    for (size_t at = 1; at <= folder.size(); ++at) {
+        if (at < folder.size() && folder[at] != '/')
+            continue;
+        const std::string part = folder.substr(0, at);
+        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+            return false;
+    }
+    return true;
+}
+
+unsigned be16(const unsigned char *p) { return (p[0] << 8) | p[1]; }
+unsigned be32(const unsigned char *p) { return (unsigned(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
+long le32(const unsigned char *p)
+{
+    return static_cast<int32_t>(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
+                                (uint32_t(p[3]) << 24));
+}
+
+bool jpegSize(const unsigned char *b, size_t n, int *w, int *h)
+{
+    size_t at = 2;
+    while (at + 4 <= n) {
+        if (b[at] != 0xFF)
+            return false;
+        const unsigned marker = b[at + 1];
+        if (marker == 0xFF) { // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+            at += 2;
+            continue;
+        }
+        const size_t segment = be16(b + at + 2);
+        if (segment < 2)
+            return false;
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (at + 9 > n || segment < 7)
+                return false;
+            *h = static_cast<int>(be16(b + at + 5));
+            *w = static_cast<int>(be16(b + at + 7));
+            return true;
+        }
+        at += 2 + segment;
+    }
+    return false;
+}
+} // namespace
+
+bool pictureHeaderSize(const unsigned char *b, size_t n, int *width, int *height)
+{
+    int w = 0, h = 0;
+    static const unsigned char kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (n >= 24 && memcmp(b, kPng, 8) == 0 && memcmp(b + 12, "IHDR", 4) == 0) {
+        const unsigned pw = be32(b + 16), ph = be32(b + 20);
+        if (pw > 0x7fffffff || ph > 0x7fffffff)
+            return false;
+        w = static_cast<int>(pw);
+        h = static_cast<int>(ph);
+    } else if (n >= 4 && b[0] == 0xFF && b[1] == 0xD8) {
+        if (!jpegSize(b, n, &w, &h))
+            return false;
+    } else if (n >= 26 && b[0] == 'B' && b[1] == 'M') {
+        const long bw = le32(b + 18), bh = le32(b + 22);
+        if (bw <= 0 || bw > 0x7fffffff || bh == 0 || bh < -0x7fffffff)
+            return false;
+        w = static_cast<int>(bw);
+        h = static_cast<int>(bh < 0 ? -bh : bh);
+    } else {
+        return false;
+    }
+    *width = w;
+    *height = h;
+    return true;
+}
+
+bool pictureFileSane(const std::string &path)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // The frame header of a JPEG may come after its other segments.
+    std::vector<unsigned char> head(64 * 1024);
+    ssize_t n = read(fd, head.data(), head.size());
+    close(fd);
+    int w = 0, h = 0;
+    if (n <= 0 || !pictureHeaderSize(head.data(), static_cast<size_t>(n), &w, &h))
+        return false;
+    return w > 0 && h > 0 && w <= kLobbyIconMaxSide && h <= kLobbyIconMaxSide;
+}
+
+int fetchLobbyIcon(const std::string &url, const std::string &localPath, std::string *tempPath)
+{
+    // The card keeps its downloaded pictures folder as the console does.
+    mkdir("/mnt/SDCARD/Thumbs/", 0777);
+    const size_t slash = localPath.rfind('/');
+    if (slash == std::string::npos)
+        return -1;
+    const std::string folder = localPath.substr(0, slash + 1);
+    if (!makeFolders(folder)) {
+        oprintf("lobby: cannot make %s: %s\n", folder.c_str(), strerror(errno));
+        return -1;
+    }
+    std::string temp = folder + ".lobby-icon.XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        oprintf("lobby: no temporary file in %s: %s\n", folder.c_str(), strerror(errno));
+        return -1;
+    }
+    close(fd);
+    const int rc = runWaited({"wget", "-o", kWgetLog, "-O", temp, url}, kWgetLimitMs);
+    unlink(kWgetLog);
+    oprintf("download %s to %s\n", url.c_str(), localPath.c_str());
+    struct stat st;
+    if (rc != 0 || stat(temp.c_str(), &st) != 0 || st.st_size <= 0 ||
+        static_cast<size_t>(st.st_size) > kLobbyIconMaxBytes) {
+        oprintf("lobby: download of %s failed (%d)\n", url.c_str(), rc);
+        unlink(temp.c_str());
+        return -1;
+    }
+    *tempPath = temp;
+    return 0;
+}
