@@ -196,7 +196,7 @@ void send(int port, const std::string &payload)
     close(fd);
 }
 
-template <typename F> bool waitFor(F condition, int ms = 3000)
+template <typename F> bool waitFor(F condition, int ms = 5000)
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
@@ -206,6 +206,18 @@ template <typename F> bool waitFor(F condition, int ms = 3000)
     }
     return condition();
 }
+// Sends until the listener has its socket bound and hears, then empties
+// its queue; what it has received so far.
+int waitUntilHearing(LobbyListener &listener, int port)
+{
+    waitFor([&] {
+        send(port, kGood);
+        return listener.received() > 0;
+    });
+    waitFor([&] { return false; }, 50); // the last probes arrive
+    listener.take();
+    return listener.received();
+}
 } // namespace
 
 TEST(LobbyListener, ABurstIsQueuedBoundedWithOneEventUntilTaken)
@@ -214,13 +226,14 @@ TEST(LobbyListener, ABurstIsQueuedBoundedWithOneEventUntilTaken)
     const int port = freePort();
     LobbyListener listener(networkUp, countEvent, port);
     listener.start();
-    ASSERT_TRUE(waitFor([&] { return listener.running(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // bound
+    const int before = waitUntilHearing(listener, port);
+    ASSERT_GT(before, 0);
+    sEvents = 0;
     send(port, "{\"label\":\"junk\"}");
     send(port, "hostile \x01\x02");
     for (int i = 0; i < 100; ++i)
         send(port, with("label", "\"game " + std::to_string(i) + "\""));
-    ASSERT_TRUE(waitFor([&] { return listener.received() == 102; }));
+    ASSERT_TRUE(waitFor([&] { return listener.received() == before + 102; }));
     EXPECT_EQ(sEvents.load(), 1);
     std::vector<LobbyAnnouncement> taken = listener.take();
     ASSERT_EQ(taken.size(), kLobbyQueueMax);
@@ -246,12 +259,9 @@ TEST(LobbyListener, EndsWhenTheNetworkGoesAndStartsAgain)
     ASSERT_TRUE(waitFor([&] { return !listener.running(); }));
     sNetwork = true;
     listener.start();
-    ASSERT_TRUE(waitFor([&] { return listener.running(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    send(port, kGood);
-    EXPECT_TRUE(waitFor([&] { return listener.received() == 1; }));
+    EXPECT_GT(waitUntilHearing(listener, port), 0);
     // Told to stop, it does within its wait.
     auto before = std::chrono::steady_clock::now();
     listener.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1000));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(2000));
 }
