@@ -383,7 +383,11 @@ int addressRequest(const char *verb, const std::string &address, int timeoutMs,
         std::lock_guard<std::mutex> hold(bt().lock);
         before = (bt().*answers)[address];
     }
-    btRequest(std::string(verb) + " " + address);
+    // A request that could not be sent has no answer to wait for.
+    if (btRequest(std::string(verb) + " " + address) != 0) {
+        sCheckCurrentDevices = true;
+        return -1;
+    }
     bool answered = waitForAnswer(wifiPauseMs(timeoutMs), [&](BtState &s) { return (s.*answers)[address] != before; });
     if (!answered) {
         if (strcmp(verb, "connect") == 0)
@@ -579,7 +583,8 @@ int getBluetoothDevices(int timeoutMs)
         std::lock_guard<std::mutex> hold(bt().lock);
         before = bt().getdevsAnswers;
     }
-    btRequest("getdevs");
+    if (btRequest("getdevs") != 0)
+        return -1;
     if (!waitForAnswer(wifiPauseMs(timeoutMs), [before](BtState &s) { return s.getdevsAnswers != before; })) {
         oprintf("read bluetooth devices timeout: %d\n", timeoutMs);
         return -1;

@@ -108,8 +108,10 @@ protected:
     {
         btWorld(world, true);
         startInBackground({sandboxTools() + "/bt-manager", "--ready"});
-        ASSERT_TRUE(waitFor([] { return access("/tmp/bluetooth_request", F_OK) == 0 &&
-                                        access("/tmp/bluetooth_result", F_OK) == 0; }));
+        ASSERT_TRUE(waitFor([] {
+            return access("/tmp/bluetooth_request", F_OK) == 0 && access("/tmp/bluetooth_result", F_OK) == 0 &&
+                   processRuns("orvani_btmanager");
+        }));
         btStartup(true);
     }
 };
@@ -268,6 +270,8 @@ TEST_F(BtLink, ResultsInPiecesAndInBatchesAreAllRead)
         waitFor([] { return !btReaderRunning(); }, 5000);
         signalProcessesNamed("orvani_btmanager", SIGKILL);
         waitFor([] { return !processRuns("orvani_btmanager"); });
+        unlink("/tmp/bluetooth_request");
+        unlink("/tmp/bluetooth_result");
         btClearKnownDevices();
         btClearNewDevices();
         startDaemon(std::string("w.set(delivery='") + delivery +
