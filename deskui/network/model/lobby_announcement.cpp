@@ -120,9 +120,18 @@ LobbyParseResult parseLobbyAnnouncement(const char *bytes, size_t length, LobbyA
     const void *nul = memchr(bytes, '\0', length);
     if (nul)
         length = static_cast<size_t>(static_cast<const char *>(nul) - bytes);
-    cJSON *root = cJSON_ParseWithLength(bytes, length);
+    const char *end = nullptr;
+    cJSON *root = cJSON_ParseWithLengthOpts(bytes, length, &end, false);
     if (!root)
         return LOBBY_NOT_JSON;
+    // One datagram is one announcement: anything after it but blanks makes
+    // it something else.
+    for (const char *p = end; p && p < bytes + length; ++p) {
+        if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') {
+            cJSON_Delete(root);
+            return LOBBY_NOT_JSON;
+        }
+    }
     LobbyParseResult result = fromObject(root, out);
     cJSON_Delete(root);
     return result;

@@ -71,6 +71,8 @@ TEST(LobbyAnnouncement, HostileAndBrokenDatagramsAreDropped)
         {"", LOBBY_NOT_JSON},
         {"not json", LOBBY_NOT_JSON},
         {"[1,2]", LOBBY_NOT_JSON},
+        {std::string(kGood) + "x", LOBBY_NOT_JSON},
+        {std::string(kGood) + kGood, LOBBY_NOT_JSON},
         {std::string(kGood).substr(0, 40), LOBBY_NOT_JSON},
         {with("label", ""), LOBBY_MISSING_MEMBER},
         {with("label", "\"\""), LOBBY_MISSING_MEMBER},
