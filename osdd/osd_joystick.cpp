@@ -66,7 +66,9 @@ void readEvents(int fd, int *hatX, int *hatY)
             return;
         for (size_t i = 0; i < size_t(n) / sizeof events[0]; ++i) {
             const input_event &e = events[i];
-            if (e.type == EV_KEY)
+            if (e.type == EV_KEY && e.code < BTN_MISC)
+                oprintf("event.type %x, sym %x\n", e.type, e.code);
+            else if (e.type == EV_KEY)
                 oprintf("event.type %x, button %d, state %d\n", e.type, e.code - kFirstButtonCode, e.value);
             else if (e.type == EV_ABS && (e.code == ABS_HAT0X || e.code == ABS_HAT0Y))
                 oprintf("event.type %x, hat %d, value %d\n", e.type, 0, e.value);
