@@ -59,6 +59,9 @@ bool input_is_pressed() { return fileExist(KEYS_HELD_FILE); }
 void input_grab_all()
 {
     walkInputDescriptors("grab", true);
+    // Reading before the flag says so: a key sent once the flag is there is
+    // a command, none from before is.
+    osd_joystick_set_reading(true);
     mkdir("/tmp/orvani_inputd", 0755);
     int fd = open(GRAB_FLAG, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd >= 0) {
@@ -67,7 +70,6 @@ void input_grab_all()
         close(fd);
     }
     s_grabbed = true;
-    osd_joystick_set_reading(true);
 }
 
 void input_release_all()

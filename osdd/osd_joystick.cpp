@@ -26,7 +26,7 @@ int s_joysticks[kMaxJoysticks];
 int s_joystick_count = 0;
 std::mutex s_joystick_mutex;
 std::atomic<bool> s_reading{false};
-std::atomic<bool> s_drain{false};
+std::atomic<bool> s_hat_reset{false};
 int s_wake[2] = {-1, -1};
 
 void wake()
@@ -94,10 +94,8 @@ void do_osd_input_thread()
         int devices = 0;
         {
             std::lock_guard<std::mutex> lock(s_joystick_mutex);
-            if (s_drain.exchange(false)) {
-                drainAll();
+            if (s_hat_reset.exchange(false))
                 hatX = hatY = 0;
-            }
             if (s_reading.load())
                 for (int i = 0; i < s_joystick_count; ++i)
                     entries[count + devices++] = {s_joysticks[i], POLLIN, 0};
@@ -220,8 +218,14 @@ void osd_joystick_start_thread()
 
 void osd_joystick_set_reading(bool on)
 {
-    s_drain.store(true);
-    s_reading.store(on);
-    s_osd_event.store(0);
+    {
+        // Drained here, before the caller goes on: whatever reaches the
+        // devices after this call is read, whatever came before never is.
+        std::lock_guard<std::mutex> lock(s_joystick_mutex);
+        drainAll();
+        s_reading.store(on);
+        s_osd_event.store(0);
+    }
+    s_hat_reset.store(true);
     wake();
 }
