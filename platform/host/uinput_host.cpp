@@ -52,13 +52,20 @@ std::string firstLine(const std::string &path)
     return text;
 }
 
+// Replaced whole through a rename, so a reader never sees half a name.
 bool writeWhole(const std::string &path, const std::string &text)
 {
-    FILE *fp = fopen(path.c_str(), "we");
+    std::string temporary = path + ".tmp";
+    FILE *fp = fopen(temporary.c_str(), "we");
     if (!fp)
         return false;
     bool ok = fwrite(text.data(), 1, text.size(), fp) == text.size();
-    return fclose(fp) == 0 && ok;
+    ok = fclose(fp) == 0 && ok;
+    if (!ok || rename(temporary.c_str(), path.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 // A device of the same name left by an earlier run of the program is made
@@ -200,14 +207,16 @@ int uinput_create(int fd)
         errno = ENOSPC;
         return -1;
     }
-    std::string fifo = "/dev/input/" + file;
-    if (access(fifo.c_str(), F_OK) != 0 && mkfifo(fifo.c_str(), 0660) != 0)
-        return -1;
+    // The name goes down before the FIFO appears: a reader that sees the new
+    // device file (keywatchd through inotify) asks its name at once.
     std::string text;
     for (const std::string &line : device->setup)
         text += line + "\n";
     if (!writeWhole(stateFile("uinput", file, ".setup"), text) ||
         !writeWhole(stateFile("evdev", file, ".name"), deviceName + "\n"))
+        return -1;
+    std::string fifo = "/dev/input/" + file;
+    if (access(fifo.c_str(), F_OK) != 0 && mkfifo(fifo.c_str(), 0660) != 0)
         return -1;
     device->recordFd = open(stateFile("uinput", file, ".events").c_str(),
                             O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
