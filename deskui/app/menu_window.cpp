@@ -216,8 +216,6 @@ int MenuWindow::eventHandling()
     // Only a text list's rows carry the actions that have detail pages.
     if (code == CODE_LIST_RIGHT_EDGE && mType == MENU_TYPE_ROM_LIST)
         showCursorDetail(mList);
-    // The store front page rebuilds itself on a refreshed store index (43)
-    // here once the store is part of the build.
     return code;
 }
 
@@ -234,10 +232,13 @@ void MenuWindow::saveState(cJSON *obj)
     }
     if (mType == MENU_TYPE_ROM_LIST && mData)
         cJSON_AddStringToObject(obj, "emulaunch", static_cast<EmuItem *>(mData)->launch.c_str());
-    if (!mPPath.empty())
+    if (!mPPath.empty() && mType != MENU_TYPE_STORE_LIST)
         cJSON_AddStringToObject(obj, "ppath", mPPath.c_str());
     if (mList && !mList->mSearchStr.empty())
         cJSON_AddStringToObject(obj, "searchstr", mList->mSearchStr.c_str());
+    // A store list names its category, which it finds again in the index.
+    if (mType == MENU_TYPE_STORE_LIST && !mPPath.empty())
+        cJSON_AddStringToObject(obj, "listpkg", mPPath.c_str());
 }
 
 void MenuWindow::restoreState(cJSON *obj)
@@ -272,8 +273,11 @@ void MenuWindow::restoreState(cJSON *obj)
     const cJSON *search = jsonGetItem(obj, "searchstr");
     if (cJSON_IsString(search))
         mSearchStr = search->valuestring;
-    // "listpkg" (a store category) is read here once the store is part of
-    // the build; without it a store list window has no data and no list.
+    const cJSON *category = jsonGetItem(obj, "listpkg");
+    if (mType == MENU_TYPE_STORE_LIST && cJSON_IsString(category)) {
+        mPPath = category->valuestring;
+        mTitleText.clear();
+    }
 }
 
 int openListWindowOfCell(IconMenuItem *item)

@@ -27,13 +27,10 @@ constexpr int kRemoveRomMessage = 107;
 void MenuWindow::openContextMenu()
 {
     switch (mType) {
-    case MENU_TYPE_EMU_GRID:
-    case MENU_TYPE_STORE_FRONT: {
-        // The store index update's progress dialog comes with the store.
+    case MENU_TYPE_EMU_GRID: {
         PopupShape shape = popupShapeFor(1);
-        int label = mType == MENU_TYPE_EMU_GRID ? kRefreshRoms : kRefresh;
-        Action *work = mType == MENU_TYPE_EMU_GRID ? newRefreshRomsWork() : nullptr;
-        pushListPopup(kRefresh, shape.background, buildPopupMenu({{label, work, true}}, shape.y, shape.height));
+        pushListPopup(kRefresh, shape.background,
+                      buildPopupMenu({{kRefreshRoms, newRefreshRomsWork(), true}}, shape.y, shape.height));
         break;
     }
     case MENU_TYPE_ROM_LIST:

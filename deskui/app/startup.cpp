@@ -50,8 +50,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-std::vector<StoreUrl> gStoreUrls;
-const char *const kDefaultStoreHost = "http://store.orvani.net";
 
 namespace {
 int s_disp_fd = -1;

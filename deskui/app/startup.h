@@ -1,15 +1,9 @@
 #pragma once
+#include "deskui/network/model/store_servers.h"
 #include <string>
 #include <vector>
 
 // The store server list read at start.
-struct StoreUrl {
-    std::string name;
-    std::string url;
-};
-extern std::vector<StoreUrl> gStoreUrls;
-// The store used when the list names none; a setting of its own.
-extern const char *const kDefaultStoreHost;
 
 // The whole run of the menu: start-up, the frame loop, shutdown. Returns the
 // exit status (0; start-up failures end the process with 2).

@@ -173,6 +173,8 @@ const SettingsCell kSettingsCells[] = {
     {22, "skin/ic-keymap.png", "skin/ic-keymap-n.png", 39, false},
     {197, "skin/ic-homepage.png", "skin/ic-homepage-n.png", 49, false},
     {143, "skin/ic-system.png", "skin/ic-system-n.png", 40, false},
+    // The app store's front page (the categories of the store index).
+    {136, "skin/ic-store.png", "skin/ic-store-n.png", 30, false},
 };
 } // namespace
 

@@ -270,6 +270,23 @@ ListMenu *TabMenuWindow::newLibraryList(int title)
 
 void TabMenuWindow::refreshLibraryLists()
 {
+    // The store installed or removed an app: the Apps tab's cells point at
+    // the items it replaced, which live until the tab is rebuilt here.
+    if (gAppListChanged.exchange(false)) {
+        for (TabItem &tab : mTabs) {
+            if (tab.title != TAB_APPS)
+                continue;
+            const int cursor = tab.tabmenu ? tab.tabmenu->mCurrPos : 0;
+            delete tab.tabmenu;
+            tab.tabmenu = nullptr;
+            initAppContent();
+            if (tab.tabmenu) {
+                tab.tabmenu->restorePos(cursor, 0, 0);
+                tab.tabmenu->mFocused = mListFocused;
+            }
+        }
+        releaseRetiredApps();
+    }
     for (TabItem &tab : mTabs) {
         std::atomic<bool> *changed = tab.title == TAB_FAVORITES ? &gFavoriteChanged
                         : tab.title == TAB_RECENT  ? &gRecentListChanged

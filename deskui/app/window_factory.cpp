@@ -42,14 +42,6 @@ OrvanisWindow *makeSingleSearch(const WindowRequest &)
     return new SingleDBSearchWindow(SingleDBSearchWindow::kTitle, WINDOW_TYPE_SINGLE_DB_SEARCH, "", nullptr, "");
 }
 
-// The store item (32) is built here once its class is in. The tests (41,
-// 52) and a popup (-1), which no stack saves in practice, come back as a
-// list window of their type without a list.
-OrvanisWindow *makeNothing(const WindowRequest &)
-{
-    return nullptr;
-}
-
 OrvanisWindow *makeListWindow(const WindowRequest &request)
 {
     MenuWindow *window = request.titleId >= 0 || request.titleText.empty()
@@ -78,7 +70,6 @@ void registerAppWindows()
     registerWindowType(WINDOW_TYPE_GAME_DETAIL, makeGameDetail);
     registerWindowType(WINDOW_TYPE_MULTI_DB_SEARCH, makeMultiSearch);
     registerWindowType(WINDOW_TYPE_SINGLE_DB_SEARCH, makeSingleSearch);
-    registerWindowType(WINDOW_TYPE_STORE_ITEM, makeNothing);
 }
 
 void restoreWindowStack(WindowStack &stack)

@@ -8,6 +8,7 @@
 #include "deskui/network/model/wifi_lists.h"
 #include "deskui/network/model/wifi_monitor.h"
 #include "deskui/network/model/wifi_timing.h"
+#include "deskui/network/store_pages.h"
 #include "deskui/network/wifi_menu.h"
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/list_page_registry.h"
@@ -70,6 +71,7 @@ void registerNetworkPages()
     registerListPage(NETWORK_TYPE_HOTSPOT, {buildHotspotPage, nullptr});
     registerListPage(NETWORK_TYPE_BLUETOOTH, {buildBluetoothPage, nullptr});
     registerLobbyPage();
+    registerStorePages();
 }
 
 void installNetworkSources()
@@ -91,6 +93,7 @@ void startNetwork()
 
 void stopNetwork()
 {
+    stopStore();
     stopWifiMonitor();
     btShutdown();
 }

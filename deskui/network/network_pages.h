@@ -10,7 +10,8 @@ enum NetworkWindowType {
     NETWORK_TYPE_HOTSPOT = 38,
 };
 
-// The Wi-Fi, hotspot and Bluetooth pages inside the generic list window.
+// The Wi-Fi, hotspot and Bluetooth pages inside the generic list window,
+// and the store's pages.
 void registerNetworkPages();
 
 // What the framework reads from the network part (status_sources.h: the
@@ -22,6 +23,6 @@ void installNetworkSources();
 // between station and access-point mode, the Wi-Fi monitor, the Bluetooth
 // manager link and its reader.
 void startNetwork();
-// The menu's shutdown: the Wi-Fi monitor and the Bluetooth reader told to
-// stop (each waited for at most 0.5 s).
+// The menu's shutdown: a store download ended, the Wi-Fi monitor and the
+// Bluetooth reader told to stop (each waited for at most 0.5 s).
 void stopNetwork();

@@ -74,11 +74,17 @@ def setting_glyph(c, name, n, col):
         d.polygon([P(0.5, 0.1), P(0.92, 0.48), P(0.8, 0.48), P(0.8, 0.88), P(0.2, 0.88), P(0.2, 0.48),
                    P(0.08, 0.48)], outline=col, width=lw)
         d.rectangle(B(0.42, 0.6, 0.58, 0.88), fill=col)
+    elif name == "store":
+        d.arc(B(0.32, 0.08, 0.68, 0.44), 180, 360, fill=col, width=lw)
+        d.rounded_rectangle(B(0.14, 0.3, 0.86, 0.9), int(0.08 * n * S), outline=col, width=lw)
+        d.line([P(0.36, 0.56), P(0.5, 0.7), P(0.64, 0.56)], fill=col, width=lw, joint="curve")
+        d.line([P(0.5, 0.4), P(0.5, 0.7)], fill=col, width=lw)
     else:
         glyph(c, {"keymap": "pad", "system": "gear"}[name], 0, 0, n, col)
 
 
-SETTINGS_ICONS = ("display", "volume", "wifi", "hotspot", "bluetooth", "theme", "keymap", "homepage", "system")
+SETTINGS_ICONS = ("display", "volume", "wifi", "hotspot", "bluetooth", "theme", "keymap", "homepage", "system",
+                  "store")
 
 
 def settings_icons(out):

@@ -4,7 +4,7 @@ protected network and the tick of the connected one, each 40 pixels high to
 sit in the 96-pixel row."""
 import os
 
-from skin import ACCENT, S, SOFT, Canvas
+from skin import ACCENT, S, SOFT, Canvas, accent_panel, rounded_panel
 
 LIT = SOFT + (255,)
 UNLIT = (255, 255, 255, 55)
@@ -40,7 +40,15 @@ def connected(path):
     c.save(path)
 
 
+def progress_bars(out):
+    """The store's download bar: its track and the full bar drawn cut to the
+    percent over it, 180 x 30 beside the 152-pixel button."""
+    rounded_panel(180, 30, 15, (255, 255, 255, 22), (255, 255, 255, 60)).save(os.path.join(out, "bg-progress.png"))
+    accent_panel(180, 30, 15, glow=False).save(os.path.join(out, "progress-Full.png"))
+
+
 def draw_all(out):
+    progress_bars(out)
     for bars in (1, 2, 3):
         signal(os.path.join(out, "ic-setting-wifi-%02d.png" % bars), bars)
     lock(os.path.join(out, "wifi-locked.png"))

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 
@@ -114,6 +115,33 @@ void loadEmusApps()
         else
             loadListFromDir(*static_cast<AppList *>(root.list), root.path, handleAppItemList);
     }
+}
+
+namespace {
+const char *const kAppRoots[] = {"/usr/orvani/apps", "/mnt/SDCARD/Apps", "/mnt/UDISK/Apps", "/mnt/exUDISK/Apps"};
+std::mutex sRetiredLock;
+AppList sRetiredApps;
+} // namespace
+
+std::atomic<bool> gAppListChanged{false};
+
+void reloadAppList()
+{
+    {
+        std::lock_guard<std::mutex> hold(sRetiredLock);
+        for (auto &app : gAppList)
+            sRetiredApps.push_back(std::move(app));
+    }
+    gAppList.clear();
+    for (const char *root : kAppRoots)
+        loadAppListFromDir(gAppList, root);
+    gAppListChanged = true;
+}
+
+void releaseRetiredApps()
+{
+    std::lock_guard<std::mutex> hold(sRetiredLock);
+    sRetiredApps.clear();
 }
 
 void clearEmusApps()

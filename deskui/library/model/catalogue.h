@@ -5,6 +5,7 @@
 // an item is invalid after clearEmusApps.
 #include "deskui/library/model/emu_item.h"
 
+#include <atomic>
 #include <cjson/cJSON.h>
 
 extern EmuList gEmuList;     // the Games tab
@@ -29,6 +30,16 @@ int loadListFromDir(AppList &list, const char *root, AppHandler handler);
 // loadShowConf(root) and the walk with handleAppItemList: the store calls it
 // after installing or removing an app.
 int loadAppListFromDir(AppList &list, const char *root);
+
+// Reads the apps of every app root again (after the store installed or
+// removed one). The items of the list before are kept alive until
+// releaseRetiredApps, so a page still holding them (the Apps tab under the
+// store's windows) is never left with freed items; gAppListChanged tells it
+// to rebuild. User-interface thread, or a worker while that thread waits.
+void reloadAppList();
+extern std::atomic<bool> gAppListChanged;
+// Frees the items reloadAppList replaced; called once nothing holds them.
+void releaseRetiredApps();
 
 // Add at most one item built from a parsed config.json to the list.
 void handleEmuItemList(EmuList &list, const char *root, const char *folder, cJSON *object);

@@ -164,14 +164,14 @@ class StartupFiles(unittest.TestCase):
 
     def test_store_list_keeps_the_saved_store_only_when_it_has_entries(self):
         settings(storeurl="http://saved.example")
-        self.assertIn("storeurl size = 0, url = http://store.orvani.net", run_once())
+        self.assertIn("storeurl size = 0, url = store.orvani.net", run_once())
         write("/mnt/SDCARD/System/storeurls.json", json.dumps([
             {"name": "One", "url": "http://one.example"}, {"name": "", "url": "http://empty-name"},
             {"name": "Two"}, {"name": "Three", "url": "http://three.example"}]))
         settings(storeurl="http://saved.example")
         self.assertIn("storeurl size = 2, url = http://saved.example", run_once())
         settings()
-        self.assertIn("storeurl size = 2, url = http://store.orvani.net", run_once())
+        self.assertIn("storeurl size = 2, url = store.orvani.net", run_once())
 
     def test_licences_are_copied_into_rom_folders_that_lack_them(self):
         write("/usr/orvani/res/licenses/fceux/COPYING", "fceux licence")

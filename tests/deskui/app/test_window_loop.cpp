@@ -12,6 +12,7 @@
 #include "deskui/app/tab_menu_window.h"
 #include "deskui/app/window_factory.h"
 #include "deskui/library/model/rom_win_idx.h"
+#include "deskui/network/store_item_window.h"
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/event_pump.h"
 #include "deskui/shell/image_loader.h"
@@ -320,14 +321,15 @@ TEST_F(WindowLoop, EachSavedTypeComesBackAsItsClass)
     const struct {
         int type;
         const char *kind;
-    } table[] = {{48, "home"}, {0, "tabs"}, {52, "list"}, {-1, "list"}, {99, "list"}};
-    ASSERT_EQ(stack.size(), std::size(table)) << "the store item has no class in this build";
+    } table[] = {{48, "home"}, {0, "tabs"}, {52, "list"}, {-1, "list"}, {32, "store item"}, {99, "list"}};
+    ASSERT_EQ(stack.size(), std::size(table));
     for (size_t i = 0; i < stack.size(); ++i) {
         OrvanisWindow *window = stack[i];
         EXPECT_EQ(window->mType, table[i].type);
         const char *kind = dynamic_cast<HomeWindow *>(window)       ? "home"
                            : dynamic_cast<TabMenuWindow *>(window) ? "tabs"
                            : dynamic_cast<MenuWindow *>(window)    ? "list"
+                           : dynamic_cast<StoreItemDetailWindow *>(window) ? "store item"
                                                                    : "other";
         EXPECT_STREQ(kind, table[i].kind) << "type " << table[i].type;
         if (auto *list = dynamic_cast<MenuWindow *>(window))

@@ -1,0 +1,49 @@
+#pragma once
+// The store's background downloader: one download at a time through
+// wget-ssl, its archive checked (its digest when the index names one, its
+// entry names always) and unpacked by unzip into a staging folder that is
+// then moved into place, so a failed or cancelled install leaves nothing
+// half-written. Each download has its own context: an old download that is
+// ended reports to its own callbacks, never to those of the next one, and its
+// tools are stopped by their pids.
+#include "deskui/network/model/store_records.h"
+
+#include <memory>
+#include <string>
+
+struct DownloadRequest {
+    std::string url;
+    std::string folder;    // where the archive is saved
+    bool unpack = false;
+    std::string unpackDir; // where its entries end up
+    std::string topFolder; // the one folder every entry must lie in ("" for any)
+    std::string sha256;    // the archive's expected digest, or ""
+    // Called on the download's own thread with each state; ctx as given.
+    void (*onState)(DOWNLOAD_MSG msg, void *ctx) = nullptr;
+    // Called about every 0.6 s while the tool runs, with what its log says.
+    void (*onProgress)(const WGET_MSG &msg, void *ctx) = nullptr;
+    void *ctx = nullptr;
+};
+
+class DownloadJob;
+using DownloadHandle = std::shared_ptr<DownloadJob>;
+
+// Ends the running download (when there is one, waiting for its end) and
+// starts this one on its own thread. Null when the thread cannot start.
+DownloadHandle startDownload(const DownloadRequest &request);
+// Ends this download: its tool is killed by pid and it reports 5 unless it
+// had already ended. Harmless on an ended one or null.
+void cancelDownload(const DownloadHandle &job);
+// Ends whatever download runs.
+void cancelRunningDownload();
+// The end state (4, 5 or 7) once the download has ended, waiting at most
+// timeoutMs; 0 when it still runs then.
+int waitForDownloadEnd(const DownloadHandle &job, int timeoutMs);
+// The last state the download reported (0 before its start).
+int downloadState(const DownloadHandle &job);
+
+// The archive's file name of a URL: the text after its last "/".
+std::string archiveNameOf(const std::string &url);
+
+// wget-ssl's per-attempt network time-out and tries (every wait has an end).
+extern int gStoreNetworkTimeoutSeconds;

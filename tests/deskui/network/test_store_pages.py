@@ -1,0 +1,269 @@
+"""The app store in the real menu, headless, against our local store server
+on the sandbox's loopback (HTTPS with a test authority the sandbox trusts):
+browsing, installing with the real wget-ssl and unzip, the app in the
+catalogue and the Apps tab, opening it through the launcher, uninstalling,
+a server that is down, a slow download cancelled, and archives that are
+damaged, do not match their digest or try to leave their folder."""
+import glob
+import json
+import os
+import subprocess
+import sys
+import unittest
+
+from orvani_sandbox import SOURCE_DIR, clear_fake_calls, fake_calls, read, wait_for, write
+import deskui_harness as harness
+
+sys.path.insert(0, os.path.join(SOURCE_DIR, "tools/sandbox"))
+import store_world  # noqa: E402
+
+APPS = "/mnt/UDISK/Apps"
+CACHE = "/mnt/UDISK/Store/.cache"
+DOWNLOADS = "/mnt/UDISK/Downloads"
+HOME_AND_TABS = [{"title": 214, "type": 48}, {"title": 214, "type": 0}]
+FRONT = HOME_AND_TABS + [{"title": 136, "type": 30}]
+
+
+def press(menu, key, times=1):
+    for _ in range(times):
+        menu.send("key down " + key, "key up " + key)
+
+
+def back(menu, times=1):
+    """The B button (its key name has a blank the feed cannot carry)."""
+    for _ in range(times):
+        menu.send("user 2")
+
+
+def top(menu):
+    return menu.dump()["stack"][-1]
+
+
+def tools_running(name):
+    found = []
+    for pid in os.listdir("/proc"):
+        if pid.isdigit():
+            try:
+                with open("/proc/%s/cmdline" % pid, "rb") as f:
+                    words = f.read().split(b"\0")
+            except OSError:
+                continue
+            if any(os.path.basename(w) == name.encode() for w in words[:2]):
+                found.append(int(pid))
+    return found
+
+
+class StorePages(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        harness.install()
+        cls.world = store_world.StoreWorld("/tmp/store-world").serve()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.world.stop()
+
+    def setUp(self):
+        for path in ("/tmp/state.json", "/tmp/cmd_to_run.sh", "/mnt/UDISK/system.json"):
+            if os.path.exists(path):
+                os.unlink(path)
+        subprocess.run(["rm", "-rf", APPS, CACHE, DOWNLOADS], check=True)
+        self.world.build_tree()
+        self.world.slow_packages.clear()
+        self.use_server(self.world.https_address)
+        clear_fake_calls()
+        self.menu = None
+
+    def tearDown(self):
+        if self.menu:
+            self.menu.stop()
+
+    def use_server(self, address, servers=None):
+        servers = servers or [{"name": "Local", "url": self.world.https_address},
+                              {"name": "Plain", "url": self.world.http_address}]
+        write("/mnt/SDCARD/System/storeurls.json", json.dumps(servers))
+        write("/mnt/UDISK/system.json", json.dumps({"storeurl": address}))
+
+    def start(self, stack=FRONT):
+        write("/tmp/state.json", json.dumps({"list": stack}))
+        self.menu = harness.Deskui()
+        self.settle(lambda: top(self.menu)["type"] == stack[-1]["type"], "the restored page")
+        return self.menu
+
+    def settle(self, condition, what, timeout=20.0):
+        if not wait_for(condition, timeout=timeout, interval=0.05):
+            raise AssertionError("%s never happened:\n%s" % (what, self.menu.output()[-5000:]))
+
+    def wait_log(self, text, count=1, timeout=20.0):
+        self.settle(lambda: self.menu.output().count(text) >= count, repr(text), timeout)
+
+    def open_package(self, category_row, package_row):
+        """From the front page to a package's detail window."""
+        menu = self.menu
+        self.wait_log("MarketMenu 1 Games")
+        press(menu, "Down", category_row)
+        press(menu, "Space")
+        self.settle(lambda: top(menu)["type"] == 31, "the package list")
+        press(menu, "Down", package_row)
+        press(menu, "Space")
+        self.settle(lambda: top(menu)["type"] == 32, "the detail window")
+        return top(menu)
+
+    def assert_nothing_half_written(self):
+        self.assertEqual(glob.glob(APPS + "/.unpack-*") + glob.glob(APPS + "/.old-*"), [])
+        self.assertEqual(os.listdir(DOWNLOADS) if os.path.isdir(DOWNLOADS) else [], [])
+        self.assertEqual(tools_running("wget"), [])
+
+    def test_install_open_and_uninstall(self):
+        menu = self.start()
+        detail = self.open_package(0, 0)
+        self.assertEqual((detail["listpkg"], detail["itempkg"]), ("tools", "hello"))
+        # The index came over HTTPS with the certificate checked.
+        index_call = next(c for c in fake_calls("wget-ssl"))
+        self.assertEqual(index_call[-1], "https://%s/store/cache.zip" % self.world.https_address)
+        self.assertNotIn("--no-check-certificate", index_call)
+        menu.shot("/tmp/store-detail.png")
+
+        press(menu, "Space")  # Install
+        self.wait_log("unzip done.")
+        self.wait_log("package hello installed")
+        with open(APPS + "/hello/config.json") as f:
+            self.assertEqual(json.load(f)["package"], "hello")
+        self.assert_nothing_half_written()
+        self.assertIn(["-o", "-qq", DOWNLOADS + "/hello.zip", "-d"], [c[:4] for c in fake_calls("unzip")])
+        menu.shot("/tmp/store-installed.png")
+
+        # Back on the tab window the Apps tab is built again with the new app.
+        rebuilt = menu.output().count("app tabitem.tabmenu=")
+        back(menu, 2)
+        self.settle(lambda: top(menu)["type"] == 30, "back on the front page")
+        back(menu)
+        self.settle(lambda: top(menu)["type"] == 0, "back on the tab window")
+        self.wait_log("app tabitem.tabmenu=", rebuilt + 1)
+
+        # Open: the launcher's line, every outside part one quoted word.
+        menu = self.menu
+        menu.stop()
+        self.menu = None
+        write("/tmp/state.json", json.dumps({"list": FRONT + [
+            {"title": 136, "type": 31, "listpkg": "tools"},
+            {"title": 16, "type": 32, "listpkg": "tools", "itempkg": "hello"}]}))
+        self.menu = harness.Deskui()
+        self.settle(lambda: top(self.menu)["type"] == 32, "the restored detail window")
+        self.wait_log("installed\n")
+        press(self.menu, "Space")  # OPEN
+        self.assertEqual(self.menu.wait(timeout=15), 0)
+        line = read("/tmp/cmd_to_run.sh")
+        self.assertEqual(line, 'cd "%s/hello"; chmod a+x "./launch.sh"; "./launch.sh" ' % APPS)
+        subprocess.run(["sh", "/tmp/cmd_to_run.sh"], check=True, timeout=10)
+        self.assertEqual(read("/tmp/store-app-hello.ran"), "hello from hello\n")
+        # The restored stack brings the detail window back, still installed.
+        saved = json.loads(read("/tmp/state.json"))["list"]
+        self.assertEqual(saved[-1]["itempkg"], "hello")
+
+        self.menu = harness.Deskui()
+        self.settle(lambda: top(self.menu)["type"] == 32, "the detail window after the launch")
+        self.wait_log("installed\n")
+        press(self.menu, "Down")  # Uninstall
+        press(self.menu, "Space")
+        self.wait_log("after remove:")
+        self.settle(lambda: not os.path.exists(APPS + "/hello"), "the app removed")
+        self.assertTrue(os.path.isdir(APPS))
+
+    def test_a_server_that_is_down_gives_an_empty_store(self):
+        self.use_server("127.0.0.1:1")
+        menu = self.start()
+        self.wait_log("thread download failed")
+        self.wait_log("parse downloaded json")
+        self.assertEqual(top(menu)["type"], 30)
+        self.assertNotIn("MarketMenu 0", menu.output())
+        self.assertFalse(os.path.exists(CACHE))
+        # Back leaves the empty page; the menu stays up.
+        back(menu)
+        self.settle(lambda: top(menu)["type"] == 0, "back on the tab window")
+
+    def test_a_slow_download_cancelled_installs_nothing(self):
+        self.world.slow("bigapp", bytes_per_second=60000)
+        menu = self.start()
+        self.open_package(1, 3)
+        press(menu, "Space")  # Install
+        self.settle(lambda: any(" done: " in l and " 0KB" not in l for l in menu.output().splitlines()
+                                if l.startswith("download [")), "progress in the log")
+        menu.shot("/tmp/store-downloading.png")
+        self.assertTrue(tools_running("wget"))
+        press(menu, "Space")  # Cancel
+        self.wait_log("thread download canceled.")
+        self.settle(lambda: not tools_running("wget"), "the download tool ended")
+        self.assertFalse(os.path.exists(APPS + "/bigapp"))
+        self.assertEqual(glob.glob(APPS + "/.unpack-*"), [])
+        output = menu.output()
+        self.assertNotIn("unzip start.", output[output.index("cancel download"):])
+        # Cancel did not start the download again.
+        self.assertEqual(sum(1 for c in fake_calls("wget-ssl") if c[-1].endswith("/bigapp.zip")), 1)
+        # Install is offered again and works (the partial file is continued).
+        self.world.slow_packages.clear()
+        press(menu, "Space")
+        self.wait_log("package bigapp installed")
+        self.assertTrue(os.path.exists(APPS + "/bigapp/data.bin"))
+
+    def test_refused_archives_leave_nothing(self):
+        cases = [  # (category row, package row, folder that must not appear, what the log says)
+            (0, 2, "broken", "unzip of"),
+            (1, 0, "sneaky", "refused: a path with a . or .. step"),
+            (1, 1, "linky", "refused: a symbolic link"),
+            (1, 2, "rooted", "refused: an absolute path"),
+        ]
+        for category, row, name, reason in cases:
+            with self.subTest(name):
+                self.start()
+                self.open_package(category, row)
+                fails = self.menu.output().count("download fail\n")
+                press(self.menu, "Space")
+                self.wait_log("download fail\n", fails + 1)
+                self.assertIn(reason, self.menu.output())
+                self.assertFalse(os.path.exists(APPS + "/" + name))
+                self.assertFalse(os.path.exists(APPS + "/hello"))
+                self.assertFalse(os.path.exists("/tmp/rooted-was-here"))
+                self.assert_nothing_half_written()
+                self.menu.stop()
+                self.menu = None
+
+    def test_an_archive_that_does_not_match_its_digest_is_refused(self):
+        other = "/tmp/store-world/other.zip"
+        store_world.package_zip(other, "notes", "Notes", "app")
+        with open(other, "ab") as f:
+            f.write(b"x")  # a valid archive, other bytes than the index names
+        with open(other, "rb") as f:
+            self.world.replace_package("notes", f.read())
+        self.start()
+        self.open_package(0, 1)
+        press(self.menu, "Space")
+        self.wait_log("download fail\n")
+        self.assertIn("is not the index's", self.menu.output())
+        self.assertFalse(os.path.exists(APPS + "/notes"))
+
+    def test_plain_http_only_when_the_list_says_so_and_the_server_chooser(self):
+        self.use_server(self.world.http_address)
+        menu = self.start()
+        self.wait_log("MarketMenu 1 Games")
+        self.assertTrue(fake_calls("wget-ssl")[0][-1].startswith(self.world.http_address + "/"))
+        # MENU: Refresh and the server chooser; the chooser marks the row in use.
+        press(menu, "Escape")
+        press(menu, "Down")
+        press(menu, "Space")
+        self.settle(lambda: top(menu)["type"] == 35, "the server chooser")
+        menu.shot("/tmp/store-servers.png")
+        press(menu, "Down")  # row 1: Local (HTTPS)
+        press(menu, "Space")
+        self.settle(lambda: top(menu)["type"] == 30, "back on the front page")
+        self.assertFalse(os.path.exists(CACHE))
+        # The refresh downloads the new server's index and rebuilds the page.
+        clear_fake_calls()
+        press(menu, "Escape")
+        press(menu, "Space")
+        self.wait_log("market refresh storeserver")
+        self.assertEqual(fake_calls("wget-ssl")[-1][-1], "https://%s/store/cache.zip" % self.world.https_address)
+
+
+if __name__ == "__main__":
+    unittest.main()
