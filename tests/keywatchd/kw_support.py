@@ -152,6 +152,22 @@ class Keywatchd:
     def wait_logged(self, part, count=1, timeout=5.0):
         return wait_for(lambda: len(self.logged(part)) >= count, timeout)
 
+    def handled(self):
+        """Key and trigger events the daemon has taken (each logs one activity line)."""
+        return len(self.logged("dimmed state"))
+
+    def key(self, name, value, timeout=10.0):
+        """Sends a key event and waits until the daemon has taken it, so a
+        pause that follows starts when the daemon saw the key."""
+        before = self.handled()
+        self.dev.key(name, value)
+        assert self.wait_logged("dimmed state", before + 1, timeout), self.output()
+
+    def axis(self, code, value, timeout=10.0):
+        before = self.handled()
+        self.dev.axis(code, value)
+        assert self.wait_logged("dimmed state", before + 1, timeout), self.output()
+
     def stop(self):
         self.daemon.stop()
         for d in self.devices:

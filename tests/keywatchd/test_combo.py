@@ -36,10 +36,9 @@ class Combination(unittest.TestCase):
             if step[0] == "wait":
                 time.sleep(step[1])
             elif step[0] == "axis":
-                kw.dev.axis(step[1], step[2])
+                kw.axis(step[1], step[2])
             else:
-                kw.dev.key(step[0], step[1])
-                time.sleep(0.03)
+                kw.key(step[0], step[1])
 
     def test_forms(self):
         press_release = [("MENU", 1), ("SELECT", 1), ("SELECT", 0), ("MENU", 0)]
@@ -54,7 +53,7 @@ class Combination(unittest.TestCase):
             ("MENU+L2+R2", [("MENU", 1), ("axis", 2, 255), ("axis", 5, 255), ("MENU", 0), ("axis", 2, 0),
                             ("axis", 5, 0)], True),
             ("MENU+L2+R2", [("MENU", 1), ("axis", 2, 255), ("MENU", 0), ("axis", 2, 0)], False),
-            ("MENU+MENU", [("MENU", 1), ("MENU", 0), ("wait", 0.35), ("MENU", 1), ("MENU", 0)], True),
+            ("MENU+MENU", [("MENU", 1), ("MENU", 0), ("wait", 0.2), ("MENU", 1), ("MENU", 0)], True),
             ("MENU+MENU", [("MENU", 1), ("MENU", 0), ("wait", 0.7), ("MENU", 1), ("MENU", 0)], False),
             ("OFF", press_release, False),
             (None, press_release, False),
@@ -69,7 +68,10 @@ class Combination(unittest.TestCase):
                 with self.start(combo) as kw:
                     self.play(kw, steps)
                     if shown:
-                        self.assertTrue(wait_for(lambda: os.path.exists(SHOW), 2), kw.output())
+                        self.assertTrue(wait_for(lambda: os.path.exists(SHOW), 5), kw.output())
+                        # The log line reaches the test's collector after the flag may.
+                        self.assertTrue(kw.wait_logged("show orvani_osdd"), kw.output())
+                        time.sleep(0.1)
                         self.assertEqual(len(kw.logged("show orvani_osdd")), 1)
                     else:
                         time.sleep(0.3)

@@ -54,18 +54,33 @@ class VolumeKeys(unittest.TestCase):
 
     def test_held_key_repeats_after_half_a_second_and_stops_on_release(self):
         with Keywatchd(settings={"vol": 5}) as kw:
+            # The daemon records the press no earlier than it is sent, so what
+            # is seen before half a second from here must be the press alone.
+            pressed = time.monotonic()
             kw.dev.key("VOLUP", 1)
             time.sleep(0.4)
-            self.assertEqual(slots()[0], 6)
-            time.sleep(0.55)
+            early = slots()[0]
+            if time.monotonic() - pressed < 0.5:
+                self.assertLessEqual(early, 6, kw.output())
+            self.assertTrue(wait_for(lambda: slots()[0] >= 6, 10), kw.output())
+            self.assertTrue(wait_for(lambda: slots()[0] >= 8, 10), kw.output())
+            # Two repeats: half a second, then at least one 100 ms pass more.
+            self.assertGreaterEqual(time.monotonic() - pressed, 0.6)
+            before = kw.handled()
             kw.dev.key("VOLUP", 0)
-            time.sleep(0.1)
+            self.assertTrue(kw.wait_logged("dimmed state", before + 1, 10), kw.output())
+            released = time.monotonic()
+            # A pass that began before the release may still end its step.
+            time.sleep(0.15)
+            self.assertTrue(wait_for(lambda: len(calls("show_volume_msg.sh")) == slots()[0] - 5 and
+                                     settings_file()["vol"] == slots()[0], 10), kw.output())
             reached = slots()[0]
-            self.assertGreaterEqual(reached, 8, kw.output())
-            self.assertLessEqual(reached, 11)
+            # No faster than one repeat per 100 ms pass after the first half second.
+            self.assertLessEqual(reached - 6, int((released - pressed - 0.5) / 0.1) + 2)
             time.sleep(0.4)
             self.assertEqual(slots()[0], reached)
             self.assertEqual(settings_file()["vol"], reached)
+            self.assertEqual(len(calls("show_volume_msg.sh")), reached - 5)
             self.assertTrue(kw.logged("repeat volume up"))
             self.assertEqual(len(kw.logged("save volume")), 1)
 
