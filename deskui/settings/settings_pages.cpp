@@ -4,6 +4,7 @@
 #include "common/settings_store.h"
 #include "deskui/settings/chooser_pages.h"
 #include "deskui/settings/date_time_pages.h"
+#include "deskui/settings/hw_test_menu.h"
 #include "deskui/settings/open_window_action.h"
 #include "deskui/settings/switch_handlers.h"
 #include "deskui/settings/system_actions.h"
@@ -97,7 +98,7 @@ SettingSystemMenu::SettingSystemMenu()
     addActionRow(kStrDateAndTime, new OpenWindowAction(SETTINGS_TYPE_DATE_TIME, kStrDateAndTime, nullptr));
     addActionRow(kStrFactoryReset, new FactoryResetAction());
     addActionRow(kStrDeveloper, new OpenWindowAction(SETTINGS_TYPE_DEVELOPER, kStrDeveloper, nullptr));
-    addActionRow(kStrHardwareTest, new UnavailableAction("Hardware Test"));
+    addActionRow(kStrHardwareTest, new OpenHWTestAction());
     addActionRow(kStrAdjustJoystick, new OpenWindowAction(WINDOW_TYPE_STICK_TEST, kStrAdjustJoystick, nullptr));
     addActionRow(kStrFlashMode, new RebootEfexAction());
     addActionRow(kStrDeviceInfo, new OpenWindowAction(SETTINGS_TYPE_DEVICE_INFO, kStrDeviceInfo, nullptr));
@@ -144,6 +145,7 @@ SettingMenu *buildSettingsPage(int type)
     case SETTINGS_TYPE_THEME: return new ThemeMenu();
     case SETTINGS_TYPE_DATE_TIME: return new DateTimeMenu();
     case SETTINGS_TYPE_SET_DATE: return new SetDateMenu();
+    case SETTINGS_TYPE_HW_TEST_LIST: return new HardwareTestMenu();
     case SETTINGS_TYPE_DEVICE_INFO: return buildDeviceInfoPage();
     case SETTINGS_TYPE_DISPLAY: return new SettingDispalyMenu();
     case SETTINGS_TYPE_VOLUME: return new SettingVolumeMenu();

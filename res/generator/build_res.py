@@ -17,6 +17,7 @@ import skin_home  # noqa: E402
 import skin_lists  # noqa: E402
 import skin_search  # noqa: E402
 import skin_settings  # noqa: E402
+import skin_iotest  # noqa: E402
 import skin_network  # noqa: E402
 import sounds  # noqa: E402
 
@@ -55,6 +56,7 @@ def main():
     skin_lists.draw_all(os.path.join(out, "skin"))
     skin_search.draw_all(os.path.join(out, "skin"))
     skin_settings.draw_all(os.path.join(out, "skin"))
+    skin_iotest.draw_all(os.path.join(out, "skin"))
     skin_network.draw_all(os.path.join(out, "skin"))
     sounds.make_all(os.path.join(out, "sound"))
 

@@ -1,0 +1,135 @@
+#pragma once
+// The hardware test windows. Each reads SDL's events itself, one a frame,
+// instead of the event pump's command codes, so that every key of the
+// device (the power and volume keys too) and a USB keyboard's keys reach it.
+#include "deskui/shell/window.h"
+
+#include <SDL2/SDL.h>
+#include <atomic>
+
+class OrvaniSurface;
+
+// The command code of a key or pad event for the test windows, -1 for none.
+int hwTestKeyCode(const SDL_Event &event);
+
+class HwTestWindow : public OrvanisWindow {
+public:
+    explicit HwTestWindow(int title) : OrvanisWindow(title, WINDOW_TYPE_HW_TEST) {}
+    void quit() override {}
+    void init() override {}
+    void saveState(cJSON *) override {}
+    void restoreState(cJSON *) override {}
+    void refresh() override {}
+};
+
+// Every key and stick of the device lit as it is pressed; the key daemon
+// leaves the volume and power keys alone meanwhile (/tmp/keytestmode, kept
+// exactly as long as the window lives). MENU then START leaves; L and R held
+// together run the rumble motor.
+class KeyTestWindow2 : public HwTestWindow {
+public:
+    static constexpr int kCodes = 19; // 1..18
+    KeyTestWindow2();
+    ~KeyTestWindow2() override;
+    int eventHandling() override;
+    int draw() override;
+    // One event; 60 when the window closes.
+    int handleEvent(const SDL_Event &event);
+    bool pressed(int code) const { return code > 0 && code < kCodes && mPressed[code]; }
+
+private:
+    OrvaniSurface *mKeys[kCodes] = {};
+    OrvaniSurface *mBackground = nullptr;
+    OrvaniSurface *mTipMenu = nullptr;
+    OrvaniSurface *mTipStart = nullptr;
+    OrvaniSurface *mVibration = nullptr;
+    OrvaniSurface *mFn = nullptr;
+    int mPressed[kCodes] = {};
+    bool mExitArmed = false;
+    bool mLHeld = false;
+    bool mRHeld = false;
+    int mLastHat = -1;
+    void motor(bool on);
+};
+
+// A plain colour over the whole screen, LEFT and RIGHT for the next; A is a
+// pass, B a fail.
+class LCDTestWindow : public HwTestWindow {
+public:
+    LCDTestWindow();
+    int eventHandling() override;
+    int draw() override;
+    int handleEvent(const SDL_Event &event);
+
+private:
+    int mColour = 0;
+};
+
+// The menu's music at a third, two thirds and the whole of its volume, six
+// seconds each; A (once all three played) is a pass, B a fail.
+class SoundTestWindow : public HwTestWindow {
+public:
+    SoundTestWindow();
+    ~SoundTestWindow() override;
+    int eventHandling() override;
+    int draw() override;
+    int handleEvent(const SDL_Event &event);
+    int steps() const { return mSteps; }
+
+private:
+    std::atomic<int> mSteps{0};
+    SDL_TimerID mTimer = 0;
+    static Uint32 tick(Uint32 interval, void *self);
+};
+
+// Seven keys of a USB keyboard in order, twelve seconds each.
+class SDLKeyTestWindow : public HwTestWindow {
+public:
+    SDLKeyTestWindow();
+    ~SDLKeyTestWindow() override;
+    int eventHandling() override;
+    int draw() override;
+    int handleEvent(const SDL_Event &event);
+
+private:
+    int mNext = 0;
+    std::atomic<int> mSecondsLeft{12};
+    SDL_TimerID mTimer = 0;
+    static Uint32 tick(Uint32 interval, void *self);
+};
+
+// What the SD card test has done so far; written by its thread alone.
+struct SdCardTestProgress {
+    std::atomic<int> written{0};
+    std::atomic<int> read{0};
+    std::atomic<int> writeMs{0};
+    std::atomic<int> readMs{0};
+    std::atomic<bool> matched{true};
+    std::atomic<bool> writeDone{false};
+    std::atomic<bool> readDone{false};
+    bool done() const { return writeDone && readDone; }
+    // 2 MiB written, 2 MiB read, every block as written.
+    bool passed() const;
+};
+
+// The write and read-back of the SD card test, on any thread: the test
+// file is flushed and dropped from the page cache before it is read, so the
+// card itself answers, and it is deleted afterwards whatever the verdict.
+// notify, when set, is called at most every 100 ms of progress and at the end.
+void runSdCardTest(const char *path, SdCardTestProgress &progress, void (*notify)());
+
+// Writes 2 MiB to the card, reads it back from the card and compares.
+class SDCardTestWindow : public HwTestWindow {
+public:
+    SDCardTestWindow();
+    ~SDCardTestWindow() override;
+    int eventHandling() override;
+    int draw() override;
+    int handleEvent(const SDL_Event &event);
+
+    SdCardTestProgress mProgress;
+
+private:
+    SDL_Thread *mThread = nullptr;
+    static int run(void *self);
+};

@@ -1,0 +1,226 @@
+// The hardware test windows and their result file in process: the exact
+// bytes of the file, the device check on reading it, the SD card test's
+// write and read-back, and the keys of the key, LCD, sound and USB
+// keyboard tests.
+#include "deskui/settings/hw_test_results.h"
+#include "deskui/settings/hw_test_windows.h"
+#include "deskui/shell/command_codes.h"
+#include "sandbox_support.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+const char kSerialFile[] = "/var/lib/orvani-host/serial-number";
+
+SDL_Event keyEvent(Uint32 type, SDL_Keycode key)
+{
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = type;
+    event.key.keysym.sym = key;
+    return event;
+}
+
+SDL_Event buttonEvent(Uint32 type, int button)
+{
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = type;
+    event.jbutton.button = static_cast<Uint8>(button);
+    return event;
+}
+
+SDL_Event axisEvent(int axis, int value)
+{
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_JOYAXISMOTION;
+    event.jaxis.axis = static_cast<Uint8>(axis);
+    event.jaxis.value = static_cast<Sint16>(value);
+    return event;
+}
+
+TEST(HwTestResults, TheFileTextByteForByte)
+{
+    struct Case {
+        int status[kHwTestCount];
+        const char *serial;
+        const char *text;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0, 0}, "0000000000",
+         "{\"testitem0\":0,\"testitem1\":0,\"testitem2\":0,\"testitem3\":0,\"testitem4\":0,\"serial\":\"0000000000\"}\n"},
+        {{1, -1, 0, 1, -1}, "0A1B2C3D4E",
+         "{\"testitem0\":1,\"testitem1\":-1,\"testitem2\":0,\"testitem3\":1,\"testitem4\":-1,\"serial\":\"0A1B2C3D4E\"}\n"},
+        {{1, 1, 1, 1, 1}, "FFFFFFFFFF",
+         "{\"testitem0\":1,\"testitem1\":1,\"testitem2\":1,\"testitem3\":1,\"testitem4\":1,\"serial\":\"FFFFFFFFFF\"}\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.serial);
+        EXPECT_EQ(hardwareTestText(c.status, c.serial), c.text);
+    }
+}
+
+TEST(HwTestResults, ReadingKeepsOnlyThisDevicesVerdicts)
+{
+    struct Case {
+        const char *text;
+        int expected[kHwTestCount];
+    };
+    const Case cases[] = {
+        {"{\"testitem0\":1,\"testitem1\":-1,\"testitem4\":1,\"serial\":\"0A1B2C3D4E\"}", {1, -1, 0, 0, 1}},
+        {"{\"testitem0\":1,\"serial\":\"0A1B2C3D4F\"}", {0, 0, 0, 0, 0}},
+        {"{\"testitem0\":1}", {0, 0, 0, 0, 0}},
+        {"{\"testitem0\":1,\"serial\":7}", {0, 0, 0, 0, 0}},
+        {"{\"testitem0\":\"1\",\"testitem2\":-1,\"serial\":\"0A1B2C3D4E\"}", {0, 0, -1, 0, 0}},
+        {"not json", {0, 0, 0, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        int status[kHwTestCount] = {9, 9, 9, 9, 9};
+        parseHardwareTestText(c.text, strlen(c.text), "0A1B2C3D4E", status);
+        for (int i = 0; i < kHwTestCount; ++i)
+            EXPECT_EQ(status[i], c.expected[i]) << i;
+    }
+}
+
+TEST(HwTestResults, AVerdictIsWrittenAtOnce)
+{
+    sandbox::writeFile(kSerialFile, "0a1b2c3d4e\n");
+    sandbox::removeFile(HW_TEST_RESULT_FILE);
+    for (int &status : gTestStatus)
+        status = 0;
+    setHardwareTestStatus(kHwLcdTest, -1);
+    EXPECT_EQ(sandbox::readFile(HW_TEST_RESULT_FILE),
+              "{\"testitem0\":0,\"testitem1\":-1,\"testitem2\":0,\"testitem3\":0,\"testitem4\":0,\"serial\":"
+              "\"0A1B2C3D4E\"}\n");
+    gTestStatus[kHwLcdTest] = 5;
+    readHardwareTestStatus();
+    EXPECT_EQ(gTestStatus[kHwLcdTest], -1);
+    sandbox::writeFile(kSerialFile, "ffffffffff\n");
+    readHardwareTestStatus();
+    EXPECT_EQ(gTestStatus[kHwLcdTest], 0);
+    sandbox::removeFile(kSerialFile);
+}
+
+const char kTestFile[] = "/mnt/SDCARD/testfile";
+bool sSpoil = false;
+void spoilAfterTheWrite();
+SdCardTestProgress *sProgress = nullptr;
+
+void spoilAfterTheWrite()
+{
+    if (!sSpoil || !sProgress->writeDone || sProgress->readDone)
+        return;
+    sSpoil = false;
+    FILE *fp = fopen(kTestFile, "r+");
+    ASSERT_NE(fp, nullptr);
+    fseek(fp, 1500000, SEEK_SET);
+    fputc('c', fp);
+    fclose(fp);
+}
+
+TEST(HwSdCardTest, WritesReadsBackAndDeletesTheFile)
+{
+    mkdir("/mnt/SDCARD", 0777);
+    for (bool spoil : {false, true}) {
+        SCOPED_TRACE(spoil ? "one byte changed" : "as written");
+        SdCardTestProgress progress;
+        sProgress = &progress;
+        sSpoil = spoil;
+        runSdCardTest(kTestFile, progress, spoilAfterTheWrite);
+        EXPECT_TRUE(progress.done());
+        EXPECT_EQ(progress.written, 2097152);
+        EXPECT_EQ(progress.passed(), !spoil);
+        EXPECT_EQ(progress.read, spoil ? 1499136 : 2097152);
+        EXPECT_FALSE(sandbox::fileExists(kTestFile));
+    }
+    // A card that cannot take the file fails.
+    SdCardTestProgress progress;
+    runSdCardTest("/mnt/no/such/folder/testfile", progress, nullptr);
+    EXPECT_TRUE(progress.done());
+    EXPECT_FALSE(progress.passed());
+}
+
+TEST(HwKeyTest, FlagMarksExitAndRumble)
+{
+    const char flag[] = "/tmp/keytestmode";
+    const char motor[] = "/sys/class/gpio/gpio227/value";
+    sandbox::removeFile(flag);
+    {
+        KeyTestWindow2 window;
+        EXPECT_TRUE(sandbox::fileExists(flag));
+        EXPECT_EQ(window.handleEvent(keyEvent(SDL_KEYDOWN, SDLK_SPACE)), -1);
+        EXPECT_TRUE(window.pressed(CODE_A));
+        window.handleEvent(keyEvent(SDL_KEYUP, SDLK_SPACE));
+        EXPECT_FALSE(window.pressed(CODE_A));
+        window.handleEvent(keyEvent(SDL_KEYDOWN, SDLK_VOLUMEUP));
+        EXPECT_TRUE(window.pressed(CODE_VOL_UP));
+
+        // L and R on the pad run the motor; letting one go stops it.
+        window.handleEvent(buttonEvent(SDL_JOYBUTTONDOWN, 4));
+        sandbox::writeFile(motor, "0");
+        window.handleEvent(buttonEvent(SDL_JOYBUTTONDOWN, 5));
+        EXPECT_EQ(sandbox::readFile(motor), "1");
+        window.handleEvent(buttonEvent(SDL_JOYBUTTONUP, 5));
+        EXPECT_EQ(sandbox::readFile(motor), "0");
+        window.handleEvent(buttonEvent(SDL_JOYBUTTONUP, 4));
+
+        // A trigger let go clears every mark.
+        window.handleEvent(axisEvent(2, 20000));
+        EXPECT_TRUE(window.pressed(CODE_L2));
+        window.handleEvent(axisEvent(2, 0));
+        EXPECT_FALSE(window.pressed(CODE_L2));
+        EXPECT_FALSE(window.pressed(CODE_VOL_UP));
+
+        // START alone does not leave; MENU, then START released, does.
+        window.handleEvent(keyEvent(SDL_KEYDOWN, SDLK_RETURN));
+        EXPECT_EQ(window.handleEvent(keyEvent(SDL_KEYUP, SDLK_RETURN)), -1);
+        window.handleEvent(keyEvent(SDL_KEYDOWN, SDLK_ESCAPE));
+        window.handleEvent(keyEvent(SDL_KEYDOWN, SDLK_RETURN));
+        EXPECT_EQ(window.handleEvent(keyEvent(SDL_KEYUP, SDLK_RETURN)), CODE_BACK);
+        EXPECT_TRUE(sandbox::fileExists(flag));
+    }
+    EXPECT_FALSE(sandbox::fileExists(flag));
+}
+
+TEST(HwTests, LcdSoundAndUsbKeyboardVerdicts)
+{
+    sandbox::removeFile(HW_TEST_RESULT_FILE);
+    for (int &status : gTestStatus)
+        status = 0;
+    {
+        LCDTestWindow lcd;
+        EXPECT_EQ(lcd.handleEvent(keyEvent(SDL_KEYDOWN, SDLK_SPACE)), -1);
+        EXPECT_EQ(lcd.handleEvent(keyEvent(SDL_KEYUP, SDLK_RIGHT)), -1);
+        EXPECT_EQ(lcd.handleEvent(keyEvent(SDL_KEYUP, SDLK_SPACE)), CODE_BACK);
+        EXPECT_EQ(gTestStatus[kHwLcdTest], 1);
+    }
+    {
+        SoundTestWindow sound;
+        // Before every level has played A does nothing.
+        EXPECT_EQ(sound.handleEvent(keyEvent(SDL_KEYUP, SDLK_SPACE)), -1);
+        EXPECT_EQ(gTestStatus[kHwSoundTest], 0);
+        EXPECT_EQ(sound.handleEvent(keyEvent(SDL_KEYUP, SDLK_LCTRL)), CODE_BACK);
+        EXPECT_EQ(gTestStatus[kHwSoundTest], -1);
+    }
+    {
+        SDLKeyTestWindow usb;
+        const SDL_Keycode keys[] = {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_u, SDLK_s};
+        EXPECT_EQ(usb.handleEvent(keyEvent(SDL_KEYUP, SDLK_b)), -1); // out of order: not taken
+        for (SDL_Keycode key : keys)
+            EXPECT_EQ(usb.handleEvent(keyEvent(SDL_KEYUP, key)), -1);
+        EXPECT_EQ(usb.handleEvent(keyEvent(SDL_KEYUP, SDLK_b)), CODE_BACK);
+        EXPECT_EQ(gTestStatus[kHwUsbKeyboardTest], 1);
+    }
+    {
+        SDLKeyTestWindow usb;
+        EXPECT_EQ(usb.handleEvent(keyEvent(SDL_KEYUP, SDLK_ESCAPE)), CODE_BACK);
+        EXPECT_EQ(gTestStatus[kHwUsbKeyboardTest], -1);
+    }
+    std::string text = sandbox::readFile(HW_TEST_RESULT_FILE);
+    EXPECT_NE(text.find("\"testitem1\":1,\"testitem2\":-1,\"testitem3\":-1"), std::string::npos) << text;
+}
+} // namespace
