@@ -10,6 +10,7 @@ import unittest
 
 from orvani_sandbox import SOURCE_DIR, read, require_sandbox, wait_for, write
 import deskui_harness as harness
+from settings_tab import open_settings_tab
 
 SETTINGS = "/mnt/UDISK/system.json"
 TOAST = "/tmp/orvani_osd/osd_toast_msg"
@@ -47,10 +48,7 @@ class Choosers(unittest.TestCase):
         write(SETTINGS, json.dumps({"theme": "../res/", "language": "en.lang"}))
         self.menu = harness.Deskui()
         self.addCleanup(self.menu.stop)
-        stack = self.menu.dump()["stack"]
-        tabs = len(stack[-1]["tabstate"])
-        press(self.menu, "BackSpace", tabs)
-        settle(self.menu, lambda s: s[-1].get("tabidx") == tabs - 1)
+        open_settings_tab(self.menu)
 
     def open_theme_page(self, from_first_cell=True):
         if from_first_cell:

@@ -11,6 +11,7 @@ import unittest
 
 from orvani_sandbox import SOURCE_DIR, clear_fake_calls, fake_calls, read, require_sandbox, wait_for, write
 import deskui_harness as harness
+from settings_tab import open_settings_tab
 
 SETTINGS = "/mnt/UDISK/system.json"
 
@@ -41,10 +42,7 @@ class DateAndTime(unittest.TestCase):
         write(SETTINGS, json.dumps({"timezone": "Europe/Paris", "24hourclock": 1, "usenetworktime": 1}))
         self.menu = harness.Deskui(env={"TZ": "UTC"})
         self.addCleanup(self.menu.stop)
-        stack = self.menu.dump()["stack"]
-        tabs = len(stack[-1]["tabstate"])
-        press(self.menu, "BackSpace", tabs)
-        settle(self.menu, lambda s: s[-1].get("tabidx") == tabs - 1)
+        open_settings_tab(self.menu)
         press(self.menu, "Down")
         press(self.menu, "Right", 3)
         press(self.menu, "Space")

@@ -12,6 +12,7 @@ import unittest
 
 from orvani_sandbox import SOURCE_DIR, read, require_sandbox, wait_for, write
 import deskui_harness as harness
+from settings_tab import open_settings_tab
 
 RESULT = "/mnt/test_result.json"
 FLAG = "/tmp/keytestmode"
@@ -58,9 +59,7 @@ class HardwareTests(unittest.TestCase):
         self.addCleanup(menu.stop)
         stack = menu.dump()["stack"]
         self.assertFalse(os.path.exists(FLAG), "a stale flag survived the start")
-        tabs = len(stack[-1]["tabstate"])
-        press(menu, "BackSpace", tabs)
-        settle(menu, lambda s: s[-1].get("tabidx") == tabs - 1)
+        open_settings_tab(menu)
         press(menu, "Down")
         press(menu, "Right", 3)
         press(menu, "Space")

@@ -210,10 +210,14 @@ class JoypadCalibration(unittest.TestCase):
     def test_system_page_row_opens_it(self):
         self.menu = harness.Deskui()
         self.addCleanup(self.menu.stop)
+        # From the tab bar, where R always changes tabs (the lobby's list
+        # takes it), then down into the Settings grid.
         tabs = self.menu.dump()["stack"][-1]["tabstate"]
+        self.menu.send("joy down 0", "joy up 0")
         for _ in tabs:
             self.press("BackSpace")
         wait_for(lambda: self.menu.dump()["stack"][-1].get("tabidx") == len(tabs) - 1)
+        self.press("Down")
         self.press("Down")
         for _ in range(3):
             self.press("Right")

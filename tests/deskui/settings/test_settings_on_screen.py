@@ -10,6 +10,7 @@ import unittest
 
 from orvani_sandbox import HOST_STATE, SOURCE_DIR, read, require_sandbox, slots, wait_for, write
 import deskui_harness as harness
+from settings_tab import open_settings_tab
 
 SETTINGS = "/mnt/UDISK/system.json"
 ATTRS = "/sys/devices/virtual/disp/disp/attr/"
@@ -57,10 +58,7 @@ class SettingsOnScreen(unittest.TestCase):
         write(SETTINGS, json.dumps(stored))
         self.menu = harness.Deskui()
         self.addCleanup(self.menu.stop)
-        stack = self.menu.dump()["stack"]
-        tabs = stack[-1]["tabstate"]
-        press(self.menu, "BackSpace", len(tabs))  # R up to the last tab, Settings
-        settle(self.menu, lambda s: s[-1].get("tabidx") == len(tabs) - 1)
+        open_settings_tab(self.menu)
         return self.menu
 
     def open_cell(self, name, type_):

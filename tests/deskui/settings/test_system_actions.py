@@ -11,6 +11,7 @@ import unittest
 
 from orvani_sandbox import SOURCE_DIR, clear_fake_calls, fake_calls, read, require_sandbox, wait_for, write
 import deskui_harness as harness
+from settings_tab import open_settings_tab
 
 SETTINGS = "/mnt/UDISK/system.json"
 FAVOURITES = "/mnt/SDCARD/Roms/favourite2.json"
@@ -64,10 +65,7 @@ class SystemActions(unittest.TestCase):
                                       "rompath": "/mnt/SDCARD/Roms/FC/Contra.nes", "type": 23, "order": 1}) + "\n")
         self.menu = harness.Deskui()
         self.addCleanup(self.menu.stop)
-        stack = self.menu.dump()["stack"]
-        tabs = len(stack[-1]["tabstate"])
-        press(self.menu, "BackSpace", tabs)  # R up to the Settings tab
-        settle(self.menu, lambda s: s[-1].get("tabidx") == tabs - 1)
+        open_settings_tab(self.menu)
         press(self.menu, "Down")
         press(self.menu, "Right", 3)  # the System cell
         press(self.menu, "Space")
