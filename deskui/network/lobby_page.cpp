@@ -20,6 +20,8 @@ void registerLobbyPage()
 ListMenu *newNetplayTabPage()
 {
     auto *lobby = new HallMenu();
+    // In a tab, L and R change tabs, as in the other tabs' lists.
+    lobby->mLRPaging = false;
     lobby->mWrap = false;
     lobby->mShowRowNumber = false;
     lobby->mShowPreview = false;

@@ -9,7 +9,9 @@ TextMenu::~TextMenu()
 
 void *TextMenu::getItemByIndex(int index)
 {
-    if (index < 0 || index >= getListNum())
+    // Bounded by this list's own items: a subclass may count its rows in a
+    // container of its own (the settings pages do).
+    if (index < 0 || index >= static_cast<int>(mItemList.size()))
         return nullptr;
     return mItemList[static_cast<size_t>(index)];
 }
