@@ -30,7 +30,8 @@ namespace {
 
 constexpr int kEmulators = 20;
 constexpr int kGames = 5000;
-constexpr int kRuns = 15;
+// ORVANI_BENCH_RUNS lowers the runs, for a run under callgrind.
+int kRuns = 15;
 
 const char *const kWords[] = {"Super", "Mario", "Street", "Fighter", "Metal", "Slug", "Sonic", "Zelda", "Kart",
                               "Racing", "Soccer", "Tennis", "Dragon", "Quest", "Final", "Fantasy", "Mega", "Man",
@@ -135,6 +136,8 @@ int main(int argc, char **argv)
         fprintf(stderr, "%s: run me through tools/sandbox/run\n", argv[0]);
         return 2;
     }
+    if (const char *runs = getenv("ORVANI_BENCH_RUNS"))
+        kRuns = std::max(1, atoi(runs));
     startSystemLogStandIn();
     initLogger(1);
     loadPinyinMap();
@@ -152,6 +155,14 @@ int main(int argc, char **argv)
     }
     printf("%d emulators x %d games built in %.0f ms; %d runs per query, each with empty row caches\n", kEmulators,
            kGames, sinceMs(buildStart), kRuns);
+    {
+        // The first key after start: the initials of every database are read
+        // and kept; later keys search the kept initials.
+        MultiDBCachedTextMenu list("");
+        const Run cold = keystroke(list, "ma");
+        printf("first key after start (initials read and kept): count %.2f ms, first page %.2f ms\n", cold.countMs,
+               cold.firstPageMs);
+    }
     printf("%-8s %8s %9s %22s %22s\n", "query", "hits", "segments", "full count best/median", "first page best/median");
 
     for (const char *query : {"ma", "cj", "ST", "zq", "xy"}) {

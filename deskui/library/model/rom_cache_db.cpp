@@ -1,5 +1,7 @@
 #include "deskui/library/model/rom_cache_db.h"
 
+#include "deskui/library/model/search_hits_cache.h"
+
 #include "common/logger.h"
 
 #include <cstdio>
@@ -155,6 +157,12 @@ int countRows(sqlite3 *db, const std::string &sql, const char *first, const char
 }
 
 int countSearchHits(sqlite3 *db, const std::string &table, const char *sortKey, const std::string &search, int *rc)
+{
+    return countSearchHitsKept(db, table, sortKey, search, rc);
+}
+
+int countSearchHitsPlain(sqlite3 *db, const std::string &table, const char *sortKey, const std::string &search,
+                         int *rc)
 {
     const std::string sql = "SELECT count(*) FROM " + table + " WHERE type = 0 AND (contains_nocase(" + sortKey +
                             ", ?1) OR contains_nocase(opinyin, ?1))";

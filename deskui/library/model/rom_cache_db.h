@@ -49,7 +49,12 @@ int recreateRomTable(sqlite3 *db, const std::string &table);
 int countRows(sqlite3 *db, const std::string &sql, const char *first, const char *second, int *rc);
 // Games (type 0) whose sort key or file-name initials contain the search
 // text, letter case ignored; -1 and the code in *rc when the count fails.
+// Counted on the initials kept in memory per database file (reread when the
+// file's committed contents change).
 int countSearchHits(sqlite3 *db, const std::string &table, const char *sortKey, const std::string &search,
                     int *rc = nullptr);
+// The same count by one statement over the table.
+int countSearchHitsPlain(sqlite3 *db, const std::string &table, const char *sortKey, const std::string &search,
+                         int *rc = nullptr);
 // Rows of type 0 (games) of the whole table.
 int countGames(sqlite3 *db, const std::string &table, int *rc = nullptr);
