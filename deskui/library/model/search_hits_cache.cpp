@@ -28,12 +28,14 @@ struct Fingerprint {
     }
 };
 
-// Two texts per game, packed one after the other; a negative length marks a
-// NULL, which contains nothing.
+// Two texts per game, folded to small ASCII letters and packed one after
+// the other: text t runs from starts[t] to starts[t + 1]. A NULL contains
+// nothing and is marked in isNull.
 struct KeptList {
     Fingerprint fingerprint;
     std::string bytes;
-    std::vector<int> lengths;
+    std::vector<int> starts{0};
+    std::vector<bool> isNull;
 };
 
 std::mutex sLock;
@@ -42,26 +44,6 @@ std::map<std::string, KeptList> sLists;
 inline unsigned char foldAscii(unsigned char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
-}
-
-// The same test as the contains_nocase SQL function.
-bool containsNoCase(const unsigned char *text, int length, const unsigned char *needle, int n)
-{
-    if (length < 0)
-        return false;
-    if (n == 0)
-        return true;
-    const unsigned char first = foldAscii(needle[0]);
-    for (int i = 0; i + n <= length; ++i) {
-        if (foldAscii(text[i]) != first)
-            continue;
-        int k = 1;
-        while (k < n && foldAscii(text[i + k]) == foldAscii(needle[k]))
-            ++k;
-        if (k == n)
-            return true;
-    }
-    return false;
 }
 
 // Read under the read transaction the caller holds, so no commit lands
@@ -103,33 +85,60 @@ int loadList(sqlite3 *db, const std::string &table, const char *sortKey, KeptLis
         return rc;
     }
     list->bytes.clear();
-    list->lengths.clear();
+    list->starts.assign(1, 0);
+    list->isNull.clear();
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         for (int c = 0; c < 2; ++c) {
             const unsigned char *text = sqlite3_column_text(stmt, c);
-            const int length = text ? sqlite3_column_bytes(stmt, c) : -1;
-            if (text)
-                list->bytes.append(reinterpret_cast<const char *>(text), length);
-            list->lengths.push_back(length);
+            const int length = text ? sqlite3_column_bytes(stmt, c) : 0;
+            for (int i = 0; i < length; ++i)
+                list->bytes += static_cast<char>(foldAscii(text[i]));
+            list->starts.push_back(static_cast<int>(list->bytes.size()));
+            list->isNull.push_back(!text);
         }
     }
     sqlite3_finalize(stmt);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+// What the contains_nocase SQL function finds, one game counted once: one
+// search through all the folded texts at once, each hit then placed in its
+// text; a hit across two texts is not one.
 int countIn(const KeptList &list, const std::string &search)
 {
-    const auto *needle = reinterpret_cast<const unsigned char *>(search.data());
-    const int n = static_cast<int>(search.size());
-    const auto *text = reinterpret_cast<const unsigned char *>(list.bytes.data());
+    const size_t texts = list.isNull.size();
+    if (search.empty()) {
+        int hits = 0;
+        for (size_t t = 0; t + 1 < texts; t += 2)
+            hits += !list.isNull[t] || !list.isNull[t + 1];
+        return hits;
+    }
+    std::string needle = search;
+    for (char &c : needle)
+        c = static_cast<char>(foldAscii(static_cast<unsigned char>(c)));
+    const char *base = list.bytes.data();
+    const size_t size = list.bytes.size();
     int hits = 0;
-    for (size_t i = 0; i + 1 < list.lengths.size(); i += 2) {
-        const int keyLength = list.lengths[i];
-        const int otherLength = list.lengths[i + 1];
-        const unsigned char *other = text + (keyLength > 0 ? keyLength : 0);
-        if (containsNoCase(text, keyLength, needle, n) || containsNoCase(other, otherLength, needle, n))
+    size_t text = 0;
+    size_t from = 0;
+    while (from + needle.size() <= size) {
+        const void *found = memmem(base + from, size - from, needle.data(), needle.size());
+        if (!found)
+            break;
+        const size_t at = static_cast<const char *>(found) - base;
+        while (text + 1 < list.starts.size() && static_cast<size_t>(list.starts[text + 1]) <= at)
+            ++text;
+        if (at + needle.size() <= static_cast<size_t>(list.starts[text + 1])) {
             ++hits;
-        text = other + (otherLength > 0 ? otherLength : 0);
+            // On to the next game's first text.
+            const size_t next = (text / 2 + 1) * 2;
+            if (next >= texts)
+                break;
+            from = list.starts[next];
+            text = next;
+        } else {
+            from = at + 1;
+        }
     }
     return hits;
 }
