@@ -16,6 +16,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -145,6 +146,34 @@ double listOpenMs(EmuItem *emu)
     return best / 1000.0;
 }
 
+// The single-emulator search: the count of a two-letter query over the
+// whole list and its first page, best and median, with the count on the
+// kept initials (a key after the first) or by the plain statement.
+void searchFigures(const std::string &path, const char *query)
+{
+    for (bool plain : {false, true}) {
+        std::vector<double> times;
+        for (int run = 0; run < 15; ++run) {
+            sqlite3 *db = nullptr;
+            openRomCacheDb(path, CacheOpen::ReadOnly, &db);
+            const int64_t start = libraryNowUs();
+            const int hits = plain ? countSearchHitsPlain(db, "\"FC_roms\"", "pinyin", query)
+                                   : countSearchHits(db, "\"FC_roms\"", "pinyin", query);
+            RomPage first;
+            prepareRomPage(db, "\"FC_roms\"", "pinyin", ".", query, 0, kPage, hits, &first);
+            while (first.stmt && sqlite3_step(first.stmt) == SQLITE_ROW)
+                for (int c = 0; c < 7; ++c)
+                    sqlite3_column_text(first.stmt, c);
+            sqlite3_finalize(first.stmt);
+            times.push_back((libraryNowUs() - start) / 1000.0);
+            sqlite3_close(db);
+        }
+        std::sort(times.begin(), times.end());
+        printf("search \"%s\" (count + first page), %-22s %8.2f / %6.2f ms best/median\n", query,
+               plain ? "plain count:" : "kept initials:", times[0], times[times.size() / 2]);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -193,6 +222,7 @@ int main(int argc, char **argv)
     row("page at the end", helped.end, listBare.end, bare.end);
     printf("%-28s %13.2f ms\n", "list window open step", openStep);
     printf("  (count, letter groups, the list's connection and its first page)\n");
+    searchFigures(path, "ab");
     printf("targets: every page under 5 ms, opening under 20 ms\n");
     unlink(path.c_str());
     return 0;

@@ -10,6 +10,7 @@
 #include "deskui/library/model/library_clock.h"
 #include "deskui/library/model/pinyin_initials.h"
 #include "deskui/library/model/rom_cache_db.h"
+#include "deskui/library/model/rom_page_query.h"
 #include "deskui/library/multi_db_cached_text_menu.h"
 
 #include "common/logger.h"
@@ -93,6 +94,8 @@ void buildEmulator(const std::string &rompath, int seed)
     }
     sqlite3_finalize(stmt);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    // The indexes the builder leaves with every cache.
+    ensureRomPageIndex(db, name, "pinyin");
     sqlite3_close(db);
 }
 

@@ -16,6 +16,21 @@ int ensureRomPageIndex(sqlite3 *db, const std::string &cacheName, const char *so
     if (rc != SQLITE_OK)
         oprintf("db exec at %d fail: %s\n", __LINE__, message ? message : sqlite3_errstr(rc));
     sqlite3_free(message);
+    if (rc != SQLITE_OK)
+        return rc;
+    // A search's page walks the games in their order on this index and
+    // tests the initials it holds, stopping once its rows are found, instead
+    // of reading and sorting every game.
+    std::string search = table;
+    search.insert(search.size() - 1, "_search");
+    rc = sqlite3_exec(db,
+                      ("CREATE INDEX IF NOT EXISTS " + search + " ON " + table +
+                       " (type, disp, pinyin, cpinyin, opinyin)")
+                          .c_str(),
+                      nullptr, nullptr, &message);
+    if (rc != SQLITE_OK)
+        oprintf("db exec at %d fail: %s\n", __LINE__, message ? message : sqlite3_errstr(rc));
+    sqlite3_free(message);
     return rc;
 }
 
