@@ -8,8 +8,9 @@ HTTPS server of ours on the sandbox's own loopback.
     world.https_address  -> "127.0.0.1:PORT"    # what storeurls.json names
     world.slow("slowpkg", bytes_per_second=20000)
 
-Run as a program it serves a tree until killed (the demo):
-    store_world.py serve FOLDER PORTFILE
+Run as a program it serves a tree until killed (the demo), on the given
+ports (0: any free one), and writes the addresses into PORTFILE:
+    store_world.py serve FOLDER PORTFILE [HTTPS_PORT [HTTP_PORT]]
 """
 import http.server
 import io
@@ -187,10 +188,10 @@ class StoreWorld:
         self.slow_packages[name + ".zip"] = bytes_per_second
 
     # ---- the servers -----------------------------------------------------
-    def serve(self):
+    def serve(self, https_port=0, http_port=0):
         handler = self.handler()
-        plain = ThreadingServer(("127.0.0.1", 0), handler)
-        secure = ThreadingServer(("127.0.0.1", 0), handler)
+        plain = ThreadingServer(("127.0.0.1", http_port), handler)
+        secure = ThreadingServer(("127.0.0.1", https_port), handler)
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(self.cert, self.key)
         secure.socket = context.wrap_socket(secure.socket, server_side=True)
@@ -248,10 +249,11 @@ class ThreadingServer(socketserver.ThreadingMixIn, http.server.HTTPServer):
 
 
 def main(argv):
-    if len(argv) != 4 or argv[1] != "serve":
+    if not 4 <= len(argv) <= 6 or argv[1] != "serve":
         sys.stderr.write(__doc__)
         return 64
-    world = StoreWorld(argv[2]).serve()
+    ports = [int(p) for p in argv[4:]] + [0, 0]
+    world = StoreWorld(argv[2]).serve(ports[0], ports[1])
     with open(argv[3] + ".tmp", "w") as f:
         json.dump({"https": world.https_address, "http": world.http_address}, f)
     os.rename(argv[3] + ".tmp", argv[3])
