@@ -31,6 +31,11 @@ constexpr int kStrOpen = 88;
 constexpr int kStrInstall = 137;
 constexpr int kStrUninstall = 138;
 constexpr int kLineCodePoints = 30;
+// The window's content sits below the top bar; the places below are taken
+// from the top of the content area.
+constexpr int kTop = 80;
+constexpr int kButtonW = 152;
+constexpr int kButtonH = 36;
 constexpr int kEndWaitMs = 5000;
 const char *const kDefaultIcon = "skin/icon-app-default.png";
 
@@ -260,10 +265,9 @@ int StoreItemDetailWindow::openInstalled()
 void StoreItemDetailWindow::drawButton(int y, bool focused, int label)
 {
     OrvaniSurface *image = focused ? mButtonFocused : mButtonNormal;
-    int w = image ? image->getWidth() : 200, h = image ? image->getHeight() : 34;
-    SDL_Rect at = {206, y, w, h};
+    SDL_Rect at = {206, kTop + y, kButtonW, kButtonH};
     if (image)
-        image->render(nullptr, &at, true);
+        image->render(nullptr, &at);
     DrawString(gListFontTxt, at, getLangStr(label), gListColorTxt, ALIGN_CENTER);
 }
 
@@ -274,47 +278,48 @@ int StoreItemDetailWindow::draw()
         return 0;
     if (mPage == 1) {
         for (size_t i = 0; i < mLines.size(); ++i)
-            DrawString(gListFontTxt, {15, 34 + 22 * static_cast<int>(i), 1250, 22}, mLines[i].c_str(), gListColorTxt,
+            DrawString(gListFontTxt, {15, kTop + 34 + 22 * static_cast<int>(i), 1250, 22}, mLines[i].c_str(), gListColorTxt,
                        ALIGN_LEFT_TOP);
     } else {
         if (mIcon) {
-            SDL_Rect at = {15, 34, 80, 80};
+            SDL_Rect at = {15, kTop + 34, 80, 80};
             mIcon->render(nullptr, &at);
         }
-        DrawString(gListFontTxt, {110, 34, 1150, 24}, mItem.label, gListColorTxt, ALIGN_LEFT_MIDDLE);
-        DrawString(gListFontSubtxt, {110, 58, 1150, 24}, mItem.package, gListColorSubtxt, ALIGN_LEFT_MIDDLE);
+        DrawString(gListFontTxt, {110, kTop + 34, 1150, 24}, mItem.label, gListColorTxt, ALIGN_LEFT_MIDDLE);
+        DrawString(gListFontSubtxt, {110, kTop + 70, 1150, 24}, mItem.package, gListColorSubtxt, ALIGN_LEFT_MIDDLE);
         if (mDownloading) {
             drawButton(140, true, kStrCancel);
             WGET_MSG progress = packageProgress();
             if (mProgressBack) {
-                SDL_Rect at = {16, 139, mProgressBack->getWidth(), mProgressBack->getHeight()};
+                SDL_Rect at = {16, kTop + 139, mProgressBack->getWidth(), mProgressBack->getHeight()};
                 mProgressBack->render(nullptr, &at, true);
             }
             if (mProgressFull && progress.percent > 0) {
                 int full = mProgressFull->getWidth() * (progress.percent > 100 ? 100 : progress.percent) / 100;
                 SDL_Rect from = {0, 0, full, mProgressFull->getHeight()};
-                SDL_Rect at = {16, 139, full, mProgressFull->getHeight()};
+                SDL_Rect at = {16, kTop + 139, full, mProgressFull->getHeight()};
                 mProgressFull->render(&from, &at);
             }
             char text[64];
             snprintf(text, sizeof(text), "%.2f MB/%.2f MB", progress.downloaded / 1024.0,
                      progress.totalLength / 1048576.0);
-            DrawString(gListFontSubtxt, {16, 175, 180, 24}, text, gListColorSubtxt, ALIGN_LEFT_MIDDLE);
+            DrawString(gListFontSubtxt, {16, kTop + 175, 180, 24}, text, gListColorSubtxt, ALIGN_LEFT_MIDDLE);
         } else if (mInstalled) {
             drawButton(140, mFocus == 0, kStrOpen);
             drawButton(179, mFocus == 1, kStrUninstall);
-            DrawString(gListFontSubtxt, {16, 140, 180, 34}, megabytes(mItem.size).c_str(), gListColorSubtxt,
+            DrawString(gListFontSubtxt, {16, kTop + 140, 180, 34}, megabytes(mItem.size).c_str(), gListColorSubtxt,
                        ALIGN_LEFT_MIDDLE);
         } else {
             drawButton(140, true, kStrInstall);
-            DrawString(gListFontSubtxt, {16, 140, 180, 34}, megabytes(mItem.size).c_str(), gListColorSubtxt,
+            DrawString(gListFontSubtxt, {16, kTop + 140, 180, 34}, megabytes(mItem.size).c_str(), gListColorSubtxt,
                        ALIGN_LEFT_MIDDLE);
         }
     }
-    char pages[16], current[16];
-    snprintf(pages, sizeof(pages), "%d", mLines.empty() ? 1 : 2);
-    snprintf(current, sizeof(current), "/%d", mPage + 1);
-    DrawString(gStatFont, {0, 652, 1256, 60}, pages, gStatColorTxt, ALIGN_RIGHT_TOP);
-    DrawString(gStatFont, {1256, 652, 24, 60}, current, gStatColorTxt, ALIGN_LEFT_TOP);
+    // The page as the lists show their position: this one over the count.
+    char current[16], pages[16];
+    snprintf(current, sizeof(current), "%d", mPage + 1);
+    snprintf(pages, sizeof(pages), "/%d", mLines.empty() ? 1 : 2);
+    DrawString(gStatFont, {0, 652, 1256, 60}, current, gStatColorTxt, ALIGN_RIGHT_TOP);
+    DrawString(gStatFont, {1256, 652, 24, 60}, pages, gStatColorTxt, ALIGN_LEFT_TOP);
     return 0;
 }
