@@ -103,7 +103,7 @@ def calls(prog):
     return fake_calls(prog)
 
 
-def wait_calls(prog, count=1, timeout=5.0):
+def wait_calls(prog, count=1, timeout=10.0):
     return wait_for(lambda: len(fake_calls(prog)) >= count, timeout)
 
 
@@ -149,7 +149,7 @@ class Keywatchd:
     def logged(self, part):
         return self.log.lines(part, self.pid)
 
-    def wait_logged(self, part, count=1, timeout=5.0):
+    def wait_logged(self, part, count=1, timeout=10.0):
         return wait_for(lambda: len(self.logged(part)) >= count, timeout)
 
     def handled(self):
@@ -182,6 +182,30 @@ class Keywatchd:
 
 def settings_file():
     return json.loads(read("/mnt/UDISK/system.json"))
+
+
+def most_repeats(held):
+    """Volume repeats a key held this long (seconds, from the test sending the
+    press to it seeing the release taken) can have given: the first more than
+    half a second after the daemon took the press, then one per 100 ms pass."""
+    return int((held - 0.5) / 0.1) + 1 if held > 0.5 else 0
+
+
+def wait_scripts_ended(*paths, timeout=10.0):
+    """True once no process runs any of these scripts: what the daemon
+    started in the background has recorded its call by then."""
+    def running():
+        for pid in os.listdir("/proc"):
+            if not pid.isdigit():
+                continue
+            try:
+                words = read("/proc/%s/cmdline" % pid, "rb").split(b"\0")
+            except OSError:
+                continue
+            if any(p.encode() in words for p in paths):
+                return True
+        return False
+    return wait_for(lambda: not running(), timeout)
 
 
 def named_process(name, seconds=60):

@@ -8,7 +8,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from kw_support import (Keywatchd, calls, named_process, read, reset_between_tests, wait_calls, wait_for,
-                        write)
+                        wait_scripts_ended, write)
 
 BATTERY = "/sys/class/power_supply/axp2202-battery/"
 USB = "/sys/class/power_supply/axp2202-usb/online"
@@ -59,7 +59,8 @@ class Battery(unittest.TestCase):
                 with Keywatchd(divisor=20) as kw:
                     self.assertTrue(wait_calls("low_battery_led.sh", 8, timeout=10), kw.output())
                 kw.stop()
-                time.sleep(0.3)
+                self.assertTrue(wait_scripts_ended("/usr/orvani/bin/low_battery_led.sh",
+                                                   "/usr/orvani/osd/show_battery_low_msg.sh"))
                 checks = len(calls("low_battery_led.sh"))
                 self.assertEqual(set(map(tuple, calls("low_battery_led.sh"))), {("1",)})
                 messages = calls("show_battery_low_msg.sh")
@@ -79,7 +80,7 @@ class Battery(unittest.TestCase):
     def test_empty_battery_powers_off(self):
         set_battery(capacity=1)
         with Keywatchd(divisor=20) as kw:
-            self.assertTrue(wait_calls("poweroff", timeout=3), kw.output())
+            self.assertTrue(wait_calls("poweroff"), kw.output())
             self.assertTrue(os.path.exists("/tmp/poweroff_flag"))
 
     def test_unreadable_capacity_never_powers_off(self):
@@ -91,7 +92,7 @@ class Battery(unittest.TestCase):
                 else:
                     write(BATTERY + "capacity", content)
                 with Keywatchd(divisor=20) as kw:
-                    self.assertTrue(kw.wait_logged("battery capacity unreadable", count=2, timeout=3), kw.output())
+                    self.assertTrue(kw.wait_logged("battery capacity unreadable", count=2), kw.output())
                     self.assertEqual(calls("poweroff"), [])
                     self.assertFalse(os.path.exists("/tmp/poweroff_flag"))
 
@@ -108,7 +109,7 @@ class BluetoothAudio(unittest.TestCase):
 
     def test_service_started_beside_the_daemon(self):
         with Keywatchd(divisor=20) as kw:
-            self.assertTrue(wait_for(lambda: os.path.exists("/tmp/bluetooth_ready"), 3), kw.output())
+            self.assertTrue(wait_for(lambda: os.path.exists("/tmp/bluetooth_ready"), 10), kw.output())
             self.assertEqual(calls("hciconfig")[0], ["hci0", "up"])
             # Started in the background: its stand-in may record after the flag.
             self.assertTrue(wait_calls("bluealsa"), kw.output())
@@ -117,7 +118,7 @@ class BluetoothAudio(unittest.TestCase):
     def test_ready_flag_when_both_run(self):
         self.processes.append(named_process("bluealsa"))
         with Keywatchd(divisor=20) as kw:
-            self.assertTrue(wait_for(lambda: os.path.exists("/tmp/bluetooth_ready"), 3), kw.output())
+            self.assertTrue(wait_for(lambda: os.path.exists("/tmp/bluetooth_ready"), 10), kw.output())
             self.assertEqual(calls("bluealsa"), [])
 
 

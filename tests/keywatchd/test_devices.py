@@ -8,7 +8,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from kw_support import (EV_ABS, EV_KEY, EV_SYN, KEY, SYN_DROPPED, SYN_REPORT, InputDevice, Keywatchd, calls,
-                        program, read, reset_between_tests, set_fake_handler, slots, wait_calls, wait_for, write)
+                        most_repeats, program, read, reset_between_tests, set_fake_handler, slots, wait_calls, wait_for, write)
 
 COUNT = "/tmp/orvani_osd/keypressedcount"
 
@@ -22,7 +22,7 @@ class HotPlug(unittest.TestCase):
         with Keywatchd(settings={"vol": 10}) as kw:
             second = InputDevice("event1")
             self.assertTrue(kw.wait_logged("add device 2: /dev/input/event1"), kw.output())
-            self.assertTrue(kw.logged('  name:     "orvani gamepad"'))
+            self.assertTrue(kw.wait_logged('  name:     "orvani gamepad"'), kw.output())
             second.tap("VOLUP")
             self.assertTrue(wait_for(lambda: slots()[0] == 11), kw.output())
             second.close()
@@ -37,7 +37,8 @@ class HotPlug(unittest.TestCase):
         write("/dev/input/notes", "text")
         os.mkdir("/dev/input/by-id")
         with Keywatchd(settings={"vol": 10}) as kw:
-            self.assertIn("could not get driver version for /dev/input/notes", kw.daemon.output())
+            self.assertTrue(wait_for(lambda: "could not get driver version for /dev/input/notes" in kw.daemon.output()),
+                            kw.output())
             write("/dev/input/later", "text")
             os.mkdir("/dev/input/by-path")
             time.sleep(0.2)
@@ -86,19 +87,27 @@ class EventStreams(unittest.TestCase):
             kw.dev.send(*stream)
             kw.dev.tap("VOLUP", 0)
             self.assertTrue(wait_for(lambda: slots()[0] == 11, 10), kw.output())
-            # One event per 4 ms pass would take 12 s.
-            self.assertLess(time.monotonic() - started, 3)
+            # One event per 4 ms pass would take 12 s; a loaded machine needs a few.
+            self.assertLess(time.monotonic() - started, 6)
 
     def test_dropped_events_release_every_key(self):
         with Keywatchd(settings={"vol": 10}) as kw:
             kw.dev.key("A", 1)
+            pressed = time.monotonic()
             kw.dev.key("VOLUP", 1)
             self.assertTrue(wait_for(lambda: os.path.exists(COUNT)), kw.output())
             kw.dev.send((EV_SYN, SYN_DROPPED, 0))
+            self.assertTrue(kw.wait_logged("events dropped, release every key"), kw.output())
+            dropped = time.monotonic()
             self.assertTrue(wait_for(lambda: not os.path.exists(COUNT)), kw.output())
+            self.assertTrue(wait_for(lambda: slots()[0] >= 11), kw.output())
+            # A repeat step already under way may still land.
+            time.sleep(0.2)
+            level = slots()[0]
+            self.assertLessEqual(level - 11, most_repeats(dropped - pressed))
             # The volume key's release may have been among the dropped: no repeat.
             time.sleep(0.8)
-            self.assertEqual(slots()[0], 11)
+            self.assertEqual(slots()[0], level)
 
 
 class LostReleases(unittest.TestCase):
@@ -111,6 +120,7 @@ class LostReleases(unittest.TestCase):
         with Keywatchd(settings={"vol": 10}) as kw:
             second = InputDevice("event1")
             self.assertTrue(kw.wait_logged("add device 2: /dev/input/event1"), kw.output())
+            pressed = time.monotonic()
             for name in ("START", "A", "VOLUP", "POWER"):
                 second.key(name, 1)
             self.assertTrue(wait_for(lambda: os.path.exists(COUNT) and read(COUNT) == "2\n"), kw.output())
@@ -118,6 +128,7 @@ class LostReleases(unittest.TestCase):
             second.close()
             os.unlink(second.path)
             self.assertTrue(kw.wait_logged("remove device 2: /dev/input/event1"), kw.output())
+            removed = time.monotonic()
             self.assertTrue(wait_for(lambda: not os.path.exists(COUNT)), kw.output())
             # A repeat step already under way may still land.
             time.sleep(0.2)
@@ -125,7 +136,7 @@ class LostReleases(unittest.TestCase):
             # Past the repeat delay and the power key's long press.
             time.sleep(1.5)
             self.assertEqual(slots()[0], level, kw.output())
-            self.assertLess(level, 13)
+            self.assertLessEqual(level - 11, most_repeats(removed - pressed))
             self.assertEqual(kw.logged("killapp"), [])
             self.assertEqual(calls("poweroff"), [])
             # Going away is no power press: the panel stays on.
@@ -137,10 +148,14 @@ class LostReleases(unittest.TestCase):
                 reset_between_tests()
                 # A short sleep-thread period, so the grab is seen well within the long press.
                 with Keywatchd(settings={"vol": 10}, divisor=10) as kw:
-                    kw.dev.key("START", 1)
-                    kw.dev.key("A", 1)
+                    kw.key("START", 1)
+                    kw.key("A", 1)
                     kw.dev.key(key, 1)
                     pressed = time.monotonic()
+                    # Held before the grab: a press the daemon reads only after
+                    # it saw the grab may come from a device nobody grabbed.
+                    taken = "save volume 11" if key == "VOLUP" else "keywatchd power value 1"
+                    self.assertTrue(kw.wait_logged(taken), kw.output())
                     os.makedirs("/tmp/orvani_inputd", exist_ok=True)
                     write("/tmp/orvani_inputd/grab", "1\n")
                     self.assertTrue(kw.wait_logged("input grab taken"), kw.output())

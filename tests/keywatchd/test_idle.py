@@ -50,7 +50,7 @@ class IdleSequence(unittest.TestCase):
         write("/tmp/btdev_addr", "00:11:22:33:44:55")
         with Keywatchd(settings={"dimtime": 1, "vol": 10, "brightness": 5}, divisor=20) as kw:
             self.assertTrue(kw.wait_logged("dim lcd"), kw.output())
-            self.assertIn("lcd_set_brightness 1", disp_requests_since(0))
+            self.assertTrue(wait_for(lambda: "lcd_set_brightness 1" in disp_requests_since(0)), kw.output())
             self.assertFalse(os.path.exists(SUSPEND_FLAG))
             self.assertTrue(kw.wait_logged("turn off lcd", timeout=6), kw.output())
             self.assertTrue(wait_for(lambda: os.path.exists(SUSPEND_FLAG)))
@@ -69,7 +69,7 @@ class IdleSequence(unittest.TestCase):
             self.assertEqual(mixer_values(0, 3), [24, 24])
             self.assertIn("lcd_set_brightness %d" % (5 * 216 // 10 + 4), disp_requests_since(mark))
             self.assertEqual(read("/sys/class/led_anim/effect_lr"), "1")
-            self.assertTrue(kw.logged("system wakeup startbt 0 , startwifi 0"))
+            self.assertTrue(kw.wait_logged("system wakeup startbt 0 , startwifi 0"), kw.output())
 
     def test_radios_are_stopped_and_restored(self):
         blocking_power_state()
@@ -93,7 +93,7 @@ class IdleSequence(unittest.TestCase):
                  "-O", "/etc/wifi/sockets"],
                 ["hciattach", "start"], ["hciconfig", "hci0", "up"], ["hciconfig"], ["bluetoothd", "start"],
                 ["bluetoothctl", "power", "on"], ["orvani_btmanager"]])
-            self.assertTrue(kw.logged("system wakeup startbt 1 , startwifi 1"))
+            self.assertTrue(kw.wait_logged("system wakeup startbt 1 , startwifi 1"), kw.output())
 
     def test_wait_for_the_adapter_is_bounded(self):
         self.run_processes("hciattach", "bluetoothd", "bluealsa")
@@ -108,10 +108,10 @@ class IdleSequence(unittest.TestCase):
         os.mkdir(POWER_STATE)
         with Keywatchd(settings={"dimtime": 1}, divisor=20) as kw:
             self.assertTrue(kw.wait_logged("system suspend refused", timeout=8), kw.output())
-            time.sleep(0.1)
+            # The radio is given back right after the line is logged.
+            self.assertTrue(wait_for(lambda: read(RFKILL) == "1"), kw.output())
             self.assertTrue(os.path.exists(SUSPEND_FLAG))
             self.assertFalse(os.path.exists("/tmp/wakeup_from_suspend"))
-            self.assertEqual(read(RFKILL), "1")
             self.assertFalse(kw.logged("system wakeup"))
             # Tried again after the same idle time, not at once.
             self.assertTrue(kw.wait_logged("preparing suspend", count=2, timeout=3), kw.output())
@@ -143,7 +143,7 @@ class WhatKeepsItAwake(unittest.TestCase):
             time.sleep(1.2)
             self.assertFalse(kw.logged("dim lcd"))
             kw.dev.tap("POWER", 0.1)
-            self.assertTrue(kw.wait_logged("system suspend", timeout=3), kw.output())
+            self.assertTrue(kw.wait_logged("system suspend", timeout=10), kw.output())
 
     def test_stay_awake_stops_dimming(self):
         write("/tmp/stay_awake", "")

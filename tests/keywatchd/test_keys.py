@@ -6,7 +6,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from kw_support import (EV_ABS, Keywatchd, calls, disp_requests_since, mixer_values, read, reset_between_tests,
+from kw_support import (EV_ABS, Keywatchd, calls, disp_requests_since, mixer_values, most_repeats, read,
+                        reset_between_tests,
                         set_slot, settings_file, slots, wait_calls, wait_for, write)
 
 
@@ -35,6 +36,8 @@ class VolumeKeys(unittest.TestCase):
                     self.assertEqual(slots()[0], after)
                     self.assertEqual(slots()[4], 1 if saved else 0)
                     if saved:
+                        # The member is saved once the message script has ended.
+                        self.assertTrue(wait_for(lambda: settings_file()["vol"] == after), kw.output())
                         stored = settings_file()
                         self.assertEqual(stored["vol"], after)
                         # Only the one member moves (to the end); the rest stays.
@@ -76,7 +79,7 @@ class VolumeKeys(unittest.TestCase):
                                      settings_file()["vol"] == slots()[0], 10), kw.output())
             reached = slots()[0]
             # No faster than one repeat per 100 ms pass after the first half second.
-            self.assertLessEqual(reached - 6, int((released - pressed - 0.5) / 0.1) + 2)
+            self.assertLessEqual(reached - 6, most_repeats(released - pressed))
             time.sleep(0.4)
             self.assertEqual(slots()[0], reached)
             self.assertEqual(settings_file()["vol"], reached)
@@ -88,12 +91,15 @@ class VolumeKeys(unittest.TestCase):
         with Keywatchd(settings={"vol": 10}) as kw:
             kw.dev.key("VOLDOWN", 1)
             kw.dev.key("VOLUP", 1)
-            time.sleep(0.9)
+            # One step each for the presses, then only downward repeats.
+            self.assertTrue(wait_for(lambda: len(calls("show_volume_msg.sh")) >= 2), kw.output())
+            self.assertTrue(kw.wait_logged("repeat volume down", 2), kw.output())
+            before = kw.handled()
             kw.dev.key("VOLDOWN", 0)
             kw.dev.key("VOLUP", 0)
-            time.sleep(0.1)
-            # One step each for the presses, then only downward repeats.
+            self.assertTrue(kw.wait_logged("dimmed state", before + 2), kw.output())
             self.assertLess(slots()[0], 10)
+            self.assertEqual(calls("show_volume_msg.sh")[:2], [["9"], ["10"]])
             self.assertFalse(kw.logged("repeat volume up"))
 
     def test_key_test_mode_ignores_volume_keys(self):
@@ -132,6 +138,9 @@ class VolumeKeys(unittest.TestCase):
                     self.assertTrue(wait_for(lambda: slots()[0] >= 7, 3), kw.output())
                     change(kw)
                     time.sleep(0.25)
+                    # A step already under way ends with its message script.
+                    self.assertTrue(wait_for(lambda: len(calls("show_volume_msg.sh")) == slots()[0] - 5, 10),
+                                    kw.output())
                     level = slots()[0]
                     shown = len(calls("show_volume_msg.sh"))
                     time.sleep(0.8)
