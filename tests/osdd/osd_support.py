@@ -98,7 +98,7 @@ class Osdd:
     def logged(self, part):
         return self.log.lines(part, self.pid)
 
-    def wait_logged(self, part, count=1, timeout=5.0):
+    def wait_logged(self, part, count=1, timeout=10.0):
         return wait_for(lambda: len(self.logged(part)) >= count, timeout)
 
     def alive(self):

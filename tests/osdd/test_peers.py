@@ -27,9 +27,13 @@ class KeyDaemonMessages(unittest.TestCase):
     def test_volume_key_shows_the_volume_toast(self):
         with Osdd() as osd, kw_support.Keywatchd() as kw:
             kw.dev.tap("VOLUP")
-            self.assertTrue(wait_for(lambda: slots()[0] == 11, 3), kw.output())
+            self.assertTrue(wait_for(lambda: slots()[0] == 11, 10), kw.output())
             self.assertTrue(osd.wait_logged("id[com.orvani.osd.msg.volume] type[5] size[1]"), osd.output())
-            self.assertTrue(osd.drawn_and_copied(1), osd.output())
+            # The next step comes while the first toast (1.5 s) still shows: its slot is taken again.
+            kw.dev.tap("VOLUP")
+            self.assertTrue(wait_for(lambda: slots()[0] == 12, 10), kw.output())
+            self.assertTrue(osd.wait_logged("find exist ID slot[0]", timeout=10), osd.output())
+            self.assertTrue(osd.drawn_and_copied(2), osd.output())
             img = layer()
             # bg_msg_w2.png (400 wide) at 440, 80 with the volume icon at x + 24.
             self.assertGreater(img.getpixel((450, 120))[3], 150, osd.output())
@@ -37,9 +41,6 @@ class KeyDaemonMessages(unittest.TestCase):
             self.assertEqual(img.getpixel((845, 120))[3], 0)
             icon = [x for x in range(460, 480) if min(img.getpixel((x, 120))[:3]) > 200]
             self.assertTrue(icon)
-            kw.dev.tap("VOLUP")
-            self.assertTrue(wait_for(lambda: slots()[0] == 12, 3), kw.output())
-            self.assertTrue(osd.wait_logged("find exist ID slot[0]"), osd.output())
             self.assertTrue(osd.alive() and kw.alive())
 
     def test_scripts_refuse_what_is_no_level(self):

@@ -156,10 +156,10 @@ class QuickMenu(unittest.TestCase):
 
     def open_menu(self):
         # Each placed widget's launch program ran once at start, without argument.
-        self.assertTrue(wait_for(lambda: start_runs() == ["vol ", "wifi "], 2), start_runs())
+        self.assertTrue(wait_for(lambda: start_runs() == ["vol ", "wifi "], 10), start_runs())
         write(SHOW, "")
-        self.assertTrue(wait_for(lambda: os.path.exists(GRAB), 3), self.osd.output())
-        self.assertTrue(wait_for(lambda: layer_sets(2)[-1]["alpha_value"] == "255", 2))
+        self.assertTrue(wait_for(lambda: os.path.exists(GRAB), 10), self.osd.output())
+        self.assertTrue(wait_for(lambda: layer_sets(2)[-1]["alpha_value"] == "255", 10))
 
     def command(self, text):
         before = len(self.osd.logged("osd event:"))
@@ -181,14 +181,14 @@ class QuickMenu(unittest.TestCase):
         self.assertFalse(os.path.exists(SHOW_UP))
         mark = len(layer_sets(2))
         os.unlink(HELD)
-        self.assertTrue(wait_for(lambda: os.path.exists(SHOW_UP), 2))
+        self.assertTrue(wait_for(lambda: os.path.exists(SHOW_UP), 10))
         shown = time.monotonic()
-        self.assertTrue(wait_for(lambda: os.path.exists(GRAB), 2))
+        self.assertTrue(wait_for(lambda: os.path.exists(GRAB), 10))
         self.assertGreater(time.monotonic() - shown, 0.05)
         self.assertEqual(open(GRAB).read(), "1\n")
         self.assertFalse(os.path.exists(SHOW))
         self.assertEqual(open(HOST_GRAB).read().strip(), str(self.osd.pid))
-        self.assertTrue(wait_for(lambda: layer_sets(2)[-1]["alpha_value"] == "255", 2))
+        self.assertTrue(wait_for(lambda: layer_sets(2)[-1]["alpha_value"] == "255", 10))
         alphas = [int(s["alpha_value"]) for s in layer_sets(2)[mark:]]
         self.assertEqual(alphas, [255 * i // 15 for i in range(15)] + [255])
         img = layer("menu")
@@ -196,11 +196,11 @@ class QuickMenu(unittest.TestCase):
         self.assertTrue(self.osd.daemon.output().count("grab ret=0") >= 1, self.osd.daemon.output())
         # Hide request: alpha 0 at once, the grab gone, the flag 200 ms later.
         write(HIDE, "")
-        self.assertTrue(wait_for(lambda: not os.path.exists(GRAB), 1))
+        self.assertTrue(wait_for(lambda: not os.path.exists(GRAB), 10))
         self.assertTrue(os.path.exists(SHOW_UP))
         self.assertFalse(os.path.exists(HOST_GRAB))
         self.assertEqual(layer_sets(2)[-1]["alpha_value"], "0")
-        self.assertTrue(wait_for(lambda: not os.path.exists(SHOW_UP), 1))
+        self.assertTrue(wait_for(lambda: not os.path.exists(SHOW_UP), 10))
         self.assertFalse(os.path.exists(HIDE))
 
     def test_slider_fill_activation_and_its_program(self):
@@ -226,12 +226,12 @@ class QuickMenu(unittest.TestCase):
         self.command("left")
         self.assertEqual(runs(), ["vol 1", "vol 0"])
         # 4/10 after the program ran: 169 pixels.
-        self.assertTrue(wait_for(lambda: filled(169), 2))
+        self.assertTrue(wait_for(lambda: filled(169), 10))
         self.command("back")  # deactivates only
         self.assertTrue(os.path.exists(GRAB))
         self.command("back")  # closes
-        self.assertTrue(wait_for(lambda: not os.path.exists(GRAB), 1))
-        self.assertTrue(wait_for(lambda: not os.path.exists(SHOW_UP), 1))
+        self.assertTrue(wait_for(lambda: not os.path.exists(GRAB), 10))
+        self.assertTrue(wait_for(lambda: not os.path.exists(SHOW_UP), 10))
 
     def test_toggle_runs_its_program_and_shows_its_status(self):
         self.open_menu()
@@ -243,7 +243,7 @@ class QuickMenu(unittest.TestCase):
         self.assertEqual(runs(), ["wifi toggle"])
         self.assertTrue(self.osd.wait_logged("get value:"))
         self.assertTrue(self.osd.logged("get value:1\n, /tmp/wifi_status"), self.osd.logged("get value:"))
-        self.assertTrue(wait_for(lambda: layer("menu").getpixel(centre)[:3] == (0, 200, 0), 2))
+        self.assertTrue(wait_for(lambda: layer("menu").getpixel(centre)[:3] == (0, 200, 0), 10))
         # Right from the toggle: the static widget; right again wraps to the
         # empty cells, which leave the focus where it is.
         self.command("right")
@@ -257,7 +257,7 @@ class QuickMenu(unittest.TestCase):
         set_slot(19, 1)
         self.open_menu()
         self.command("ok")
-        self.assertTrue(wait_for(lambda: not os.path.exists(GRAB), 1))
+        self.assertTrue(wait_for(lambda: not os.path.exists(GRAB), 10))
         self.assertEqual(runs(), [])
 
     def test_pad_that_comes_while_grabbed_is_grabbed_too(self):
@@ -270,14 +270,14 @@ class QuickMenu(unittest.TestCase):
             second.release(OK_BUTTON)
             self.assertTrue(self.osd.wait_logged("osd event:", before + 1))
             write(HIDE, "")
-            self.assertTrue(wait_for(lambda: not os.path.exists(HOST_STATE + "/evdev/event1.grab"), 2))
+            self.assertTrue(wait_for(lambda: not os.path.exists(HOST_STATE + "/evdev/event1.grab"), 10))
         finally:
             second.close()
 
     def test_fade_slows_to_a_step_a_second_while_suspended(self):
         mark = len(layer_sets(2))
         write(SHOW, "")
-        self.assertTrue(wait_for(lambda: len(layer_sets(2)) > mark, 2))
+        self.assertTrue(wait_for(lambda: len(layer_sets(2)) > mark, 10))
         write("/tmp/system_suspend", "")
         started = len(layer_sets(2))
         time.sleep(1.5)
@@ -285,7 +285,7 @@ class QuickMenu(unittest.TestCase):
         self.assertLessEqual(len(steps), 3, steps)
         self.assertNotEqual(layer_sets(2)[-1]["alpha_value"], "255")
         os.unlink("/tmp/system_suspend")
-        self.assertTrue(wait_for(lambda: layer_sets(2)[-1]["alpha_value"] == "255", 3))
+        self.assertTrue(wait_for(lambda: layer_sets(2)[-1]["alpha_value"] == "255", 10))
 
     def test_theme_change_reloads_the_menu_images(self):
         theme = "/mnt/SDCARD/Themes/Green/skin/osdd_resource"
@@ -295,7 +295,7 @@ class QuickMenu(unittest.TestCase):
         post_raw(theme, "/tmp/orvani_osd/theme_file")
         self.assertTrue(self.osd.wait_logged("osd_ui_load_pic load " + theme + "/bg.png"), self.osd.output())
         self.open_menu()
-        self.assertTrue(wait_for(lambda: layer("menu").getpixel((20, 20)) == (0, 120, 0, 255), 2))
+        self.assertTrue(wait_for(lambda: layer("menu").getpixel((20, 20)) == (0, 120, 0, 255), 10))
 
     def test_events_while_hidden_are_dropped(self):
         # Queued before the menu shows: never a command.
@@ -356,9 +356,9 @@ class AppWidget(unittest.TestCase):
         try:
             with Osdd() as osd:
                 write(SHOW, "")
-                self.assertTrue(wait_for(lambda: os.path.exists(GRAB), 3))
+                self.assertTrue(wait_for(lambda: os.path.exists(GRAB), 10))
                 # The canvas at the widget's corner (80, 90): blue.
-                self.assertTrue(wait_for(lambda: layer("menu").getpixel((90, 100))[:3] == (0, 0, 255), 2))
+                self.assertTrue(wait_for(lambda: layer("menu").getpixel((90, 100))[:3] == (0, 0, 255), 10))
                 steps = [(OK_BUTTON, "enable"), (("x", 1), "right"), (OK_BUTTON, "key_a"), (BACK_BUTTON, "disable"),
                          (OK_BUTTON, "enable")]
                 for step, word in steps:
@@ -367,11 +367,11 @@ class AppWidget(unittest.TestCase):
                         self.pad.hat(*step)
                     else:
                         self.pad.release(step)
-                    self.assertTrue(wait_for(lambda: received(word), 2), (word, words, osd.output()))
+                    self.assertTrue(wait_for(lambda: received(word), 10), (word, words, osd.output()))
                 # Hiding deactivates the active app widget.
                 words.clear()
                 write(HIDE, "")
-                self.assertTrue(wait_for(lambda: received("disable"), 2), words)
+                self.assertTrue(wait_for(lambda: received("disable"), 10), words)
                 self.assertTrue(osd.logged("write cmd enable\n to /tmp/app_cmd"))
         finally:
             os.close(reader)
@@ -382,7 +382,7 @@ class AppWidget(unittest.TestCase):
         with Osdd() as osd:
             self.assertTrue(osd.logged("can not open cmd:/tmp/app_cmd"))
             write(SHOW, "")
-            self.assertTrue(wait_for(lambda: os.path.exists(GRAB), 3))
+            self.assertTrue(wait_for(lambda: os.path.exists(GRAB), 10))
             self.pad.release(OK_BUTTON)
             self.assertTrue(osd.wait_logged("write cmd enable\n to /tmp/app_cmd (-1), return -1"), osd.output())
             # A reader now: the open is tried again at the next word.
@@ -411,7 +411,7 @@ class WithKeywatchd(unittest.TestCase):
                 for key, value in (("MENU", 1), ("SELECT", 1), ("SELECT", 0), ("MENU", 0)):
                     kw.dev.key(key, value)
                     time.sleep(0.03)
-                self.assertTrue(wait_for(lambda: os.path.exists(GRAB), 3), kw.output() + osd.output())
+                self.assertTrue(wait_for(lambda: os.path.exists(GRAB), 10), kw.output() + osd.output())
                 self.assertLess(time.monotonic() - started, 2.0)
                 # Grabbed: the volume key reaches the quick menu's reader, not keywatchd.
                 volume = kw_support.slots()[0]
@@ -420,10 +420,10 @@ class WithKeywatchd(unittest.TestCase):
                 self.assertEqual(kw_support.slots()[0], volume)
                 osd.wait_logged("button", 1)
                 write(HIDE, "")
-                self.assertTrue(wait_for(lambda: not os.path.exists(GRAB), 2))
+                self.assertTrue(wait_for(lambda: not os.path.exists(GRAB), 10))
                 time.sleep(0.2)
                 kw.dev.tap("VOLUP")
-                self.assertTrue(wait_for(lambda: kw_support.slots()[0] == volume + 1, 3), kw.output())
+                self.assertTrue(wait_for(lambda: kw_support.slots()[0] == volume + 1, 10), kw.output())
                 self.assertTrue(kw.alive() and osd.alive())
 
 

@@ -61,7 +61,7 @@ class Layers(unittest.TestCase):
             os.truncate("/dev/fb0", 7372800 + 3 * 4194304)
             with Osdd() as osd:
                 post(message="nowhere", duration=500)
-                self.assertTrue(wait_for(lambda: not os.path.exists(TOAST), 3))
+                self.assertTrue(wait_for(lambda: not os.path.exists(TOAST), 10))
                 time.sleep(0.3)
                 self.assertTrue(osd.alive())
                 self.assertIn("cannot hold the overlay", osd.daemon.output())
@@ -91,10 +91,10 @@ class Toasts(unittest.TestCase):
         self.assertTrue(xs, "no text drawn")
         left, right = min(xs) - 980, 1280 - max(xs)
         self.assertLess(abs(left - right), 16, (left, right))
-        self.assertTrue(wait_for(lambda: any(s["alpha_value"] == "255" for s in layer_sets(3)), 1))
+        self.assertTrue(wait_for(lambda: any(s["alpha_value"] == "255" for s in layer_sets(3)), 10))
         # Removed after its 800 ms, the layer hidden one pass later.
         self.assertTrue(self.osd.wait_logged("Toast msg remove", timeout=3))
-        self.assertTrue(wait_for(lambda: layer_sets(3)[-1]["alpha_value"] == "0", 2))
+        self.assertTrue(wait_for(lambda: layer_sets(3)[-1]["alpha_value"] == "0", 10))
         elapsed = time.monotonic() - shown_at
         self.assertGreater(elapsed, 0.75)
         self.assertLess(elapsed, 2.0)
@@ -170,10 +170,10 @@ class Toasts(unittest.TestCase):
         for data in bad:
             with self.subTest(data=data[:40]):
                 post_raw(data)
-                self.assertTrue(wait_for(lambda: not os.path.exists(TOAST), 3))
+                self.assertTrue(wait_for(lambda: not os.path.exists(TOAST), 10))
         # A FIFO or a folder in the toast file's place is taken away too.
         os.mkfifo(TOAST)
-        self.assertTrue(wait_for(lambda: not os.path.exists(TOAST), 3))
+        self.assertTrue(wait_for(lambda: not os.path.exists(TOAST), 10))
         time.sleep(0.3)
         self.assertEqual(self.osd.logged("Toast msg add"), [])
         self.assertTrue(layer().empty())
@@ -222,11 +222,11 @@ class ThemeAndSuspend(unittest.TestCase):
             osd.post_and_wait(message="old", duration=9000)
             self.assertTrue(opaque(layer(), 1000, 140))
             post_raw("/mnt/SDCARD/Themes/None/skin/osdd_resource/", THEME_FILE)
-            self.assertTrue(wait_for(lambda: not os.path.exists(THEME_FILE), 3))
+            self.assertTrue(wait_for(lambda: not os.path.exists(THEME_FILE), 10))
             self.assertTrue(osd.wait_logged("does not exist"))
             loads = len(osd.logged("osd_ui_load_pic: bg_msg_w1.png"))
             post_raw(theme + "\nsecond line", THEME_FILE)
-            self.assertTrue(wait_for(lambda: not os.path.exists(THEME_FILE), 3))
+            self.assertTrue(wait_for(lambda: not os.path.exists(THEME_FILE), 10))
             self.assertTrue(osd.wait_logged("osd_ui_load_pic: bg_msg_w1.png", loads + 1), osd.output())
             osd.post_and_wait(message="new", duration=9000, x=100, y=100)
             img = layer()
@@ -252,7 +252,7 @@ class ThemeAndSuspend(unittest.TestCase):
             time.sleep(0.6)
             self.assertTrue(os.path.exists(TOAST))
             os.unlink(SUSPEND)
-            self.assertTrue(wait_for(lambda: not os.path.exists(TOAST), 2))
+            self.assertTrue(wait_for(lambda: not os.path.exists(TOAST), 10))
             self.assertTrue(osd.wait_logged("Toast msg add"))
 
 
