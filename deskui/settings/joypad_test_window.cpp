@@ -277,6 +277,10 @@ int JoypadTestWindow::eventHandling()
         return handleCode(codeOfButton(event.jbutton.button));
     case SDL_KEYDOWN:
         return handleCode(codeOfKey(event.key.keysym.sym));
+    case SDL_JOYBUTTONUP:
+        return releaseCode(codeOfButton(event.jbutton.button));
+    case SDL_KEYUP:
+        return releaseCode(codeOfKey(event.key.keysym.sym));
     case SDL_USEREVENT:
         if (event.user.code == kChooseStickEvent)
             chooseStick(static_cast<int>(reinterpret_cast<intptr_t>(event.user.data1)));
@@ -284,6 +288,14 @@ int JoypadTestWindow::eventHandling()
     default:
         return -1;
     }
+}
+
+int JoypadTestWindow::releaseCode(int code)
+{
+    if (code == 0 || code != mLeaveOnRelease)
+        return -1;
+    mLeaveOnRelease = 0;
+    return CODE_BACK;
 }
 
 void JoypadTestWindow::chooseStick(int side)
@@ -304,8 +316,10 @@ int JoypadTestWindow::handleCode(int code)
     if (code != cancel)
         return -1;
     int now = mCalibrator.state();
-    if (now == StickCalibrator::kLive)
-        return CODE_BACK;
+    if (now == StickCalibrator::kLive) {
+        mLeaveOnRelease = code;
+        return -1;
+    }
     if (mCalibrator.complete()) {
         save();
         return -1;

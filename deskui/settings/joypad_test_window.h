@@ -38,6 +38,8 @@ public:
     static int codeOfKey(SDL_Keycode key);
     // What the window does with a command code or a chosen stick.
     int handleCode(int code);
+    // A released command code: closes the window after its cancel.
+    int releaseCode(int code);
     void chooseStick(int side);
 
     int state() const { return mCalibrator.state(); }
@@ -64,6 +66,10 @@ private:
     StickCalibrator mCalibrator;
     StickCalibration mStored[2] = {kStickCalibrationDefault, kStickCalibrationDefault};
     bool mStarted = false;
+    // The cancel that leaves the live view closes the window on its
+    // release: the menu's pages act on releases, and the page below must
+    // not see this one.
+    int mLeaveOnRelease = 0;
 
     void readFrames(Reader &reader);
     void onFrame(int side, int x, int y);

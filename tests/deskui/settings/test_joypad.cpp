@@ -180,7 +180,12 @@ TEST(JoypadTestWindow, KeyTablesAndTheSwap)
         EXPECT_EQ(window.state(), StickCalibrator::kRightRange);
         EXPECT_EQ(window.handleCode(cancel), -1);
         EXPECT_EQ(window.state(), StickCalibrator::kLive) << "cancelled half way";
-        EXPECT_EQ(window.handleCode(cancel), CODE_BACK) << "cancel leaves the live view";
+        // Cancel leaves the live view on its release, so the page below
+        // never sees that release; another key's release does not close it.
+        EXPECT_EQ(window.handleCode(cancel), -1);
+        EXPECT_EQ(window.releaseCode(confirm), -1);
+        EXPECT_EQ(window.releaseCode(cancel), CODE_BACK) << "cancel leaves the live view";
+        EXPECT_EQ(window.releaseCode(cancel), -1) << "one close per cancel";
     }
     SetKeyShm(&gShmInfo, SLOT_CONFIRM_SWAP, 0);
 }

@@ -228,6 +228,14 @@ class JoypadCalibration(unittest.TestCase):
         self.assertTrue(wait_for(lambda: self.menu.dump()["stack"][-1].get("currpos") == 8))
         self.press("Space")
         self.assertTrue(wait_for(lambda: self.menu.dump()["stack"][-1]["type"] == 41), self.menu.output())
+        # One B closes the calibration window and nothing below it: the
+        # System page, which acts on releases, stays with its cursor.
+        self.cancel()
+        self.assertTrue(wait_for(lambda: self.menu.dump()["stack"][-1]["type"] == 40), self.menu.output())
+        frames = self.menu.dump()["frames"]
+        self.assertTrue(wait_for(lambda: self.menu.dump()["frames"] >= frames + 5))
+        top = self.menu.dump()["stack"][-1]
+        self.assertEqual((top["type"], top.get("currpos")), (40, 8))
 
 
 if __name__ == "__main__":
