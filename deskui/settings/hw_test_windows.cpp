@@ -100,32 +100,37 @@ void postRedraw()
 }
 } // namespace
 
+int hwTestKeyboardCode(SDL_Keycode key)
+{
+    switch (key) {
+    case SDLK_SPACE: return CODE_A;
+    case SDLK_LCTRL: return CODE_B;
+    case SDLK_LSHIFT: return CODE_X;
+    case SDLK_LALT: return CODE_Y;
+    case SDLK_UP: return CODE_UP;
+    case SDLK_DOWN: return CODE_DOWN;
+    case SDLK_LEFT: return CODE_LEFT;
+    case SDLK_RIGHT: return CODE_RIGHT;
+    case SDLK_RETURN: return CODE_START;
+    case SDLK_RCTRL: return CODE_SELECT;
+    case SDLK_ESCAPE: return CODE_MENU;
+    case SDLK_TAB: return CODE_L;
+    case SDLK_BACKSPACE: return CODE_R;
+    case SDLK_e: return CODE_L2;
+    case SDLK_t: return CODE_R2;
+    case SDLK_POWER: oprintf("pwr\n"); return CODE_POWER;
+    case SDLK_VOLUMEUP: return CODE_VOL_UP;
+    case SDLK_VOLUMEDOWN: return CODE_VOL_DOWN;
+    default: return -1;
+    }
+}
+
 int hwTestKeyCode(const SDL_Event &event)
 {
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        switch (event.key.keysym.sym) {
-        case SDLK_SPACE: return CODE_A;
-        case SDLK_LCTRL: return CODE_B;
-        case SDLK_LSHIFT: return CODE_X;
-        case SDLK_LALT: return CODE_Y;
-        case SDLK_UP: return CODE_UP;
-        case SDLK_DOWN: return CODE_DOWN;
-        case SDLK_LEFT: return CODE_LEFT;
-        case SDLK_RIGHT: return CODE_RIGHT;
-        case SDLK_RETURN: return CODE_START;
-        case SDLK_RCTRL: return CODE_SELECT;
-        case SDLK_ESCAPE: return CODE_MENU;
-        case SDLK_TAB: return CODE_L;
-        case SDLK_BACKSPACE: return CODE_R;
-        case SDLK_e: return CODE_L2;
-        case SDLK_t: return CODE_R2;
-        case SDLK_POWER: oprintf("pwr\n"); return CODE_POWER;
-        case SDLK_VOLUMEUP: return CODE_VOL_UP;
-        case SDLK_VOLUMEDOWN: return CODE_VOL_DOWN;
-        default: return -1;
-        }
+        return hwTestKeyboardCode(event.key.keysym.sym);
     case SDL_JOYBUTTONDOWN:
     case SDL_JOYBUTTONUP: {
         static const int kButtons[] = {CODE_B, CODE_A, CODE_Y, CODE_X, CODE_L, CODE_R, CODE_SELECT, CODE_START, CODE_MENU};

@@ -11,6 +11,9 @@ class OrvaniSurface;
 
 // The command code of a key or pad event for the test windows, -1 for none.
 int hwTestKeyCode(const SDL_Event &event);
+// The keyboard part of that table (-1 for a key without a code); the stick
+// calibration window reads its keys through it too.
+int hwTestKeyboardCode(SDL_Keycode key);
 
 class HwTestWindow : public OrvanisWindow {
 public:

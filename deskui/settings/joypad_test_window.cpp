@@ -4,6 +4,7 @@
 #include "common/settings_store.h"
 #include "common/stick_frame.h"
 #include "common/uart_setup.h"
+#include "deskui/settings/hw_test_windows.h"
 #include "deskui/settings/joypad_calibration_file.h"
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/image_loader.h"
@@ -242,24 +243,10 @@ int JoypadTestWindow::codeOfButton(int button)
 
 int JoypadTestWindow::codeOfKey(SDL_Keycode key)
 {
-    switch (key) {
-    case SDLK_SPACE: return CODE_A;
-    case SDLK_LCTRL: return CODE_B;
-    case SDLK_LSHIFT: return CODE_X;
-    case SDLK_LALT: return CODE_Y;
-    case SDLK_UP: return CODE_UP;
-    case SDLK_DOWN: return CODE_DOWN;
-    case SDLK_LEFT: return CODE_LEFT;
-    case SDLK_RIGHT: return CODE_RIGHT;
-    case SDLK_RETURN: return CODE_START;
-    case SDLK_RCTRL: return CODE_SELECT;
-    case SDLK_ESCAPE: return CODE_MENU;
-    case SDLK_TAB: return CODE_L;
-    case SDLK_BACKSPACE: return CODE_R;
-    case SDLK_e: return CODE_L2;
-    case SDLK_t: return CODE_R2;
-    default: return 0;
-    }
+    // The hardware tests' keyboard table; its power and volume keys do
+    // nothing here.
+    int code = hwTestKeyboardCode(key);
+    return code < 0 ? 0 : code;
 }
 
 bool JoypadTestWindow::confirmIsB() const
