@@ -128,3 +128,22 @@ def png_size(path):
         head = f.read(24)
     assert head[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
     return int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
+
+
+# Keys pressed and released through the feed, one pair a press.
+def press(menu, key, times=1):
+    for _ in range(times):
+        menu.send("key down " + key, "key up " + key)
+
+
+# The stack once condition(stack) holds; fails with the last stack seen and
+# the menu's log.
+def settle(menu, condition, timeout=10.0):
+    seen = []
+
+    def check():
+        seen[:] = [menu.dump()["stack"]]
+        return condition(seen[0])
+    if not wait_for(check, timeout=timeout, interval=0.05):
+        raise AssertionError("stack never settled: %s\n%s" % (seen and seen[0], menu.output()[-3000:]))
+    return seen[0]

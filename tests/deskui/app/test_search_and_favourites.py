@@ -10,27 +10,12 @@ import unittest
 
 from orvani_sandbox import SOURCE_DIR, require_sandbox, wait_for
 import deskui_harness as harness
+from deskui_harness import press, settle
 
 HANDOFF = "/tmp/cmd_to_run.sh"
 FAVOURITES = "/mnt/SDCARD/Roms/favourite2.json"
 RECENT = "/mnt/SDCARD/Roms/recentlist.json"
 MARIO = "/mnt/SDCARD/Roms/FC/超级马里奥兄弟.nes"
-
-
-def press(menu, key, times=1):
-    for _ in range(times):
-        menu.send("key down " + key, "key up " + key)
-
-
-def settle(menu, condition, timeout=10.0):
-    seen = []
-
-    def check():
-        seen[:] = [menu.dump()["stack"]]
-        return condition(seen[0])
-    if not wait_for(check, timeout=timeout, interval=0.1):
-        raise AssertionError("stack never settled: %s\n%s" % (seen and seen[0], menu.output()[-3000:]))
-    return seen[0]
 
 
 def type_cj_and_enter_results(menu, type_):

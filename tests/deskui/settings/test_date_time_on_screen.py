@@ -11,25 +11,10 @@ import unittest
 
 from orvani_sandbox import SOURCE_DIR, clear_fake_calls, fake_calls, read, require_sandbox, wait_for, write
 import deskui_harness as harness
+from deskui_harness import press, settle
 from settings_tab import open_settings_tab
 
 SETTINGS = "/mnt/UDISK/system.json"
-
-
-def press(menu, key, times=1):
-    for _ in range(times):
-        menu.send("key down " + key, "key up " + key)
-
-
-def settle(menu, condition, timeout=10.0):
-    seen = []
-
-    def check():
-        seen[:] = [menu.dump()["stack"]]
-        return condition(seen[0])
-    if not wait_for(check, timeout=timeout, interval=0.05):
-        raise AssertionError("stack never settled: %s\n%s" % (seen and seen[0], menu.output()[-3000:]))
-    return seen[0]
 
 
 class DateAndTime(unittest.TestCase):

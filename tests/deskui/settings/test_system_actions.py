@@ -11,6 +11,7 @@ import unittest
 
 from orvani_sandbox import SOURCE_DIR, clear_fake_calls, fake_calls, read, require_sandbox, wait_for, write
 import deskui_harness as harness
+from deskui_harness import press, settle
 from settings_tab import open_settings_tab
 
 SETTINGS = "/mnt/UDISK/system.json"
@@ -26,22 +27,6 @@ KEPT = ["/mnt/SDCARD/Roms/ARCADE/.mame4all/configs/notes.txt", "/mnt/SDCARD/Roms
 CACHES = ["/mnt/SDCARD/Roms/FC/FC_cache7.db", "/mnt/SDCARD/Roms/FC/FC_cache.db", "/mnt/SDCARD/Roms/GBA/GBA_cache5.db"]
 ROWS = ["power off", "language", "netplay", "refresh", "date", "reset", "developer", "hardware", "joystick",
         "flash", "device info"]
-
-
-def press(menu, key, times=1):
-    for _ in range(times):
-        menu.send("key down " + key, "key up " + key)
-
-
-def settle(menu, condition, timeout=10.0):
-    seen = []
-
-    def check():
-        seen[:] = [menu.dump()["stack"]]
-        return condition(seen[0])
-    if not wait_for(check, timeout=timeout, interval=0.05):
-        raise AssertionError("stack never settled: %s\n%s" % (seen and seen[0], menu.output()[-3000:]))
-    return seen[0]
 
 
 def caches():
