@@ -177,14 +177,18 @@ void osd_msg_exit()
 
 void osd_msg_check_cmd()
 {
-    if (!fileExist(TOAST_FILE))
+    // The toast is moved aside before it is read: the next one, renamed into
+    // place while this one is drawn, stays at the path for the next pass
+    // instead of being deleted unread.
+    static const char kTaken[] = TOAST_FILE ".taken";
+    if (!fileExist(TOAST_FILE) || rename(TOAST_FILE, kTaken) != 0)
         return;
     char buffer[4096] = {};
-    int length = fileToMem(TOAST_FILE, buffer, sizeof buffer);
+    int length = fileToMem(kTaken, buffer, sizeof buffer);
+    unlink(kTaken);
     OsdToast toast;
     if (length > 1 && osd_msg_parse_toast(buffer, size_t(length), &toast))
         osd_msg_add(&toast, true);
-    unlink(TOAST_FILE);
 }
 
 void osd_msg_add(const OsdToast *toast, bool redraw)

@@ -124,6 +124,19 @@ class Toasts(unittest.TestCase):
         self.assertTrue(opaque(img, 120, 440))
         self.assertTrue(opaque(img, 720, 440))
 
+    def test_the_newest_of_a_burst_is_never_lost(self):
+        # Writers do not wait for the daemon: one that renames its toast
+        # into place while the daemon draws the one before must still be
+        # shown (a newer toast may replace an unread older one, never the
+        # other way round).
+        for burst in range(15):
+            ids = ["burst%d-%d" % (burst, i) for i in range(4)]
+            for i, toast_id in enumerate(ids):
+                post(id=toast_id, message=toast_id, duration=3000, x=40 + 300 * i, y=40)
+                time.sleep(0.002 * (burst % 5))
+            self.assertTrue(self.osd.wait_logged("id[%s]" % ids[-1], timeout=5), "burst %d" % burst)
+        self.assertTrue(self.osd.alive())
+
     def test_text_colour_and_its_alpha(self):
         def text_pixels(img, box):
             return bright(img, box, lambda p: p[1] > 100 and p[1] > 2 * p[0] + 40)
