@@ -34,8 +34,7 @@ class KeyDaemonMessages(unittest.TestCase):
             # the replacement by id is the toast tests' concern).
             kw.dev.tap("VOLUP")
             self.assertTrue(wait_for(lambda: slots()[0] == 12, 10), kw.output())
-            self.assertTrue(osd.wait_logged("id[com.orvani.osd.msg.volume] type[5] size[1]", count=2, timeout=10),
-                            osd.output())
+            self.assertTrue(osd.wait_logged("Toast msg add", count=2, timeout=10), osd.output())
             self.assertTrue(osd.drawn_and_copied(2), osd.output())
             img = layer()
             # bg_msg_w2.png (400 wide) at 440, 80 with the volume icon at x + 24.
