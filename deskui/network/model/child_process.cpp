@@ -50,6 +50,12 @@ int spawn(const std::vector<std::string> &argv, int stdoutFd, bool ownSession)
 {
     if (argv.empty())
         return -1;
+    // A program named by its path is looked at first: not every spawn
+    // reports a failed exec (under an emulator it shows as exit 127).
+    if (argv[0].find('/') != std::string::npos && access(argv[0].c_str(), X_OK) != 0) {
+        oprintf("could not start %s: %d\n", argv[0].c_str(), errno);
+        return -1;
+    }
     std::vector<char *> args;
     for (const std::string &arg : argv)
         args.push_back(const_cast<char *>(arg.c_str()));
