@@ -18,6 +18,7 @@ import argparse
 import glob
 import math
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -90,6 +91,10 @@ def main():
     # Frames a second of each half: 60 is the console's rate; faster halves
     # find a frame waiting after every pause.
     parser.add_argument("--rate", type=float, default=60)
+    # The two halves have clocks of their own, so their frames seldom arrive
+    # together; --in-step sends both at once, the worst case for the
+    # daemon's pad writes, which are one at a time.
+    parser.add_argument("--in-step", action="store_true")
     parser.add_argument("--build", default=os.environ.get("ORVANI_BUILD_DIR") or
                         os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "build"))
     args = parser.parse_args()
@@ -162,6 +167,8 @@ def main():
                 sent[(ABS_RX, -scale(x, *CAL))] = (now, frames)
                 sent[(ABS_RY, -scale(y, *CAL))] = (now, frames)
             os.write(right[0], frame(x, y))
+            if not args.in_step:
+                time.sleep(max(0.0, next_frame + 0.5 / args.rate - time.monotonic()))
             os.write(left[0], frame(CENTRE * 2 - x, y))
             frames += 1
             next_frame += 1 / args.rate
@@ -189,7 +196,16 @@ def main():
         daemon.wait()
     floor = os.path.join(args.build, "bench", "inputd_pacing_floor")
     if os.access(floor, os.X_OK):
-        subprocess.run([floor, "5"])
+        line = subprocess.run([floor, "5"], capture_output=True, text=True).stdout.strip()
+        print(line)
+        # What is left once the wake-ups are paid at this machine's price:
+        # the daemon's own work per frame, which a machine with cheaper
+        # wake-ups does not scale up.
+        price = re.search(r"([0-9.]+) us per wake-up", line)
+        if price and frames:
+            own_us = share * elapsed * 1e6 / (2 * frames) - float(price.group(1)) * wakes / (2.0 * frames)
+            print("  beyond the wake-ups:        %.1f us per frame of either half (%.3f %% of one core)" % (
+                own_us, own_us * 2 * frames / elapsed / 1e4))
 
 
 if __name__ == "__main__":

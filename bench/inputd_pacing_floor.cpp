@@ -1,6 +1,6 @@
 // What the stick daemon's pacing alone costs on this machine: two threads
-// that do nothing but the 16 ms pause after each pass, as the two frame
-// readers do. The daemon's own figure (bench/inputd_latency.py) is read
+// that do nothing but wake every 16 ms, about as often as the two frame
+// readers wake for a half's 60 frames a second. The daemon's own figure (bench/inputd_latency.py) is read
 // against this floor, which is mostly the price of a wake-up here.
 #include <cstdio>
 #include <cstdlib>

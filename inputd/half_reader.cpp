@@ -17,9 +17,9 @@
 namespace {
 constexpr int kReceiveTimeoutMs = 10000;
 constexpr size_t kLongestRead = 99;
-// One read per pass with this pause bounds each half to about 60 frames a
-// second, whatever the half sends.
-constexpr long kPassPauseNs = 16 * 1000 * 1000;
+// Passes are at least this far apart, so each half is read about 60 times a
+// second at most, whatever it sends.
+constexpr long kPassSpacingNs = 16 * 1000 * 1000;
 // A port that cannot be opened (or is lost) is tried again, less often the
 // longer it stays away.
 constexpr int kFirstReopenDelayMs = 1000;
@@ -44,22 +44,55 @@ bool framesWanted()
     return access(INPUTD_SUSPEND_FLAG, F_OK) != 0 || access(INPUTD_STAY_ALIVE_FLAG, F_OK) == 0;
 }
 
+struct timespec later(struct timespec at, long ns)
+{
+    at.tv_nsec += ns;
+    at.tv_sec += at.tv_nsec / 1000000000L;
+    at.tv_nsec %= 1000000000L;
+    return at;
+}
+
+bool before(const struct timespec &a, const struct timespec &b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// Waits up to the receive time-out for the port; returns poll's events for
+// it, 0 when the time ran out.
+short waitForPort(int fd)
+{
+    struct pollfd ready = {fd, POLLIN, 0};
+    return poll(&ready, 1, kReceiveTimeoutMs) > 0 ? ready.revents : 0;
+}
+
 // Reads frames until the port goes away (a pseudo-terminal whose writer
 // closed); a UART never does.
 void readFrames(int fd, StickHalfState *state, const HalfReader &reader)
 {
-    // Frames come faster than a pass, so after the pause one is usually
-    // waiting: reading first saves the wait's system call on most passes.
+    // The pause between passes is taken after the wait for data, not before
+    // it: a half that sends at its usual 60 frames a second then costs one
+    // wake-up per frame (data arriving) instead of two (the pause ending
+    // just before the frame, then the frame), and its frame is read as it
+    // arrives instead of up to a pause later.
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     uint8_t buffer[kLongestRead + 1];
+    struct timespec lastRead = {0, 0};
     for (;;) {
-        ssize_t length = serial_read(fd, buffer, kLongestRead);
-        if (length < 0 && errno == EAGAIN) {
-            struct pollfd ready = {fd, POLLIN, 0};
-            int n = poll(&ready, 1, kReceiveTimeoutMs);
-            length = n > 0 ? serial_read(fd, buffer, kLongestRead) : 0;
+        short portEvents = waitForPort(fd);
+        ssize_t length = 0;
+        if (portEvents != 0) {
+            struct timespec now;
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            struct timespec due = later(lastRead, kPassSpacingNs);
+            if (before(now, due)) {
+                while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {
+                }
+                now = due;
+            }
+            lastRead = now;
+            length = serial_read(fd, buffer, kLongestRead);
             // Hung up with nothing left to read: the port is gone.
-            if (n > 0 && length <= 0 && (ready.revents & (POLLHUP | POLLERR))) {
+            if (length <= 0 && (portEvents & (POLLHUP | POLLERR | POLLNVAL))) {
                 length = -1;
                 errno = EIO;
             }
@@ -72,19 +105,17 @@ void readFrames(int fd, StickHalfState *state, const HalfReader &reader)
         }
         if (length == 0) {
             printf("cannot receive data\n");
-        } else {
-            buffer[length] = 0;
-            StickFrame frame;
-            if (stick_frame_from_read(buffer, static_cast<size_t>(length), &frame) && framesWanted()) {
-                PadEventBatch events;
-                events.count = 0;
-                stickmap_process(state, frame, reader.turboMask->load(),
-                                 reader.side == kRightHalf && s_rotate_270.load() != 0, pad_batch_add, &events);
-                pad_batch_send(&events);
-            }
+            continue;
         }
-        struct timespec pause = {0, kPassPauseNs};
-        nanosleep(&pause, nullptr);
+        buffer[length] = 0;
+        StickFrame frame;
+        if (stick_frame_from_read(buffer, static_cast<size_t>(length), &frame) && framesWanted()) {
+            PadEventBatch events;
+            events.count = 0;
+            stickmap_process(state, frame, reader.turboMask->load(),
+                             reader.side == kRightHalf && s_rotate_270.load() != 0, pad_batch_add, &events);
+            pad_batch_send(&events);
+        }
     }
 }
 

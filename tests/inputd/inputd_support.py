@@ -51,6 +51,12 @@ class StickPort:
         data = read(record, "rb") if os.path.exists(record) else b""
         return struct.unpack("<QQ", data)[1] if len(data) >= 16 else 0
 
+    def reads(self):
+        """How many reads the daemon has made from the port so far."""
+        record = "%s/serial/%s.reads" % (HOST_STATE, self.name)
+        data = read(record, "rb") if os.path.exists(record) else b""
+        return struct.unpack("<QQ", data)[0] if len(data) >= 16 else 0
+
     def write(self, data, timeout=3.0):
         """Writes the bytes in one go and waits until the daemon read them."""
         before = self.taken()

@@ -203,6 +203,19 @@ class Survives(unittest.TestCase):
             self.assertEqual(d.pad.wait(2), [(EV_KEY, BTN["SOUTH"], 1), (EV_KEY, BTN["SOUTH"], 0)])
             self.assertTrue(d.alive())
 
+    def test_a_half_sending_too_fast_is_read_about_60_times_a_second(self):
+        with Inputd() as d:
+            d.right.send(frame())
+            # Frames every 2 ms for a second, far more than a pass takes.
+            start, reads = time.monotonic(), d.right.reads()
+            while time.monotonic() - start < 1.0:
+                os.write(d.right.master, frame(RIGHT["A"] if int(time.monotonic() * 500) % 2 else 0))
+                time.sleep(0.002)
+            passes = (d.right.reads() - reads) / (time.monotonic() - start)
+            self.assertLessEqual(passes, 64, "reads a second")
+            self.assertGreaterEqual(passes, 20, "reads a second")
+            self.assertTrue(d.alive())
+
     def test_port_that_goes_away_and_comes_back(self):
         with Inputd() as d:
             d.right.close()
