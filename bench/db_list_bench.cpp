@@ -164,7 +164,7 @@ void searchFigures(const std::string &path, const char *query)
             while (first.stmt && sqlite3_step(first.stmt) == SQLITE_ROW)
                 for (int c = 0; c < 7; ++c)
                     sqlite3_column_text(first.stmt, c);
-            sqlite3_finalize(first.stmt);
+            finishRomPage(db, &first);
             times.push_back((libraryNowUs() - start) / 1000.0);
             sqlite3_close(db);
         }

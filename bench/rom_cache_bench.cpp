@@ -1,9 +1,14 @@
 // How long building a game-list cache takes against merely walking the same
 // ROM folder (readdir plus stat of every entry). Builds the trees under the
-// folder given (default /tmp/rom_cache_bench), times each build several
-// times and prints the best figures and their ratio.
+// folder given (default /tmp/rom_cache_bench; kept for the next run), times
+// each build several times and prints the best and median figures and their
+// ratio to the walk's.
 //
 //   rom_cache_bench [FOLDER]
+//
+// ORVANI_BENCH_RUNS sets the runs (a run under callgrind wants 1),
+// ORVANI_BENCH_SHAPE=Sub50 or Flat measures one tree only, and
+// ORVANI_BENCH_LOG=syslog only the logging of the console.
 #include "bench/system_log_stand_in.h"
 #include "deskui/library/model/emu_item.h"
 #include "deskui/library/model/library_clock.h"
@@ -16,6 +21,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
@@ -24,10 +30,11 @@
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-constexpr int kRuns = 5;
+int sRuns = 7;
 
 void makeFile(const std::string &path)
 {
@@ -40,6 +47,10 @@ void makeFile(const std::string &path)
 // any; every game has a picture.
 void makeTree(const std::string &roms, const std::string &imgs, int files, int folders)
 {
+    const std::string made = imgs + "/.made";
+    struct stat st;
+    if (stat(made.c_str(), &st) == 0)
+        return;
     mkdir(roms.c_str(), 0755);
     mkdir(imgs.c_str(), 0755);
     for (int f = 0; f < std::max(folders, 1); ++f) {
@@ -55,6 +66,7 @@ void makeTree(const std::string &roms, const std::string &imgs, int files, int f
             makeFile(imgs + "/" + name + ".png");
         }
     }
+    makeFile(made);
 }
 
 // The bare walk: every entry listed and described, sub-folders entered.
@@ -79,11 +91,23 @@ long walk(const std::string &folder)
     return entries;
 }
 
+// The times of every run of one figure.
+struct Times {
+    std::vector<double> ms;
+    double best() const { return *std::min_element(ms.begin(), ms.end()); }
+    double median() const
+    {
+        std::vector<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+};
+
 struct Figures {
-    double walkMs = 1e30;
-    double buildMs = 1e30;
-    double openStepMs = 1e30;
-    double syncMs = 1e30;
+    Times walk;
+    Times build;
+    Times openStep;
+    Times sync;
     int games = 0;
 };
 
@@ -99,19 +123,19 @@ Figures measure(const std::string &roms, const std::string &imgs)
     emu.rompath = roms;
     emu.imgpath = imgs;
     const std::string db = romCacheDbPath(emu);
-    Figures best;
+    Figures f;
     walk(roms); // both timings start with the folders in the page cache
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < sRuns; ++run) {
         int64_t start = libraryNowUs();
         walk(roms);
-        best.walkMs = std::min(best.walkMs, sinceMs(start));
+        f.walk.ms.push_back(sinceMs(start));
 
         // The build alone, as the database check runs it.
         unlink(db.c_str());
         start = libraryNowUs();
         CreateRomDatabase(&emu, nullptr, on_item_added_to_db, ".", "", "en.lang", nullptr);
-        best.games = emu.romsnum;
-        best.buildMs = std::min(best.buildMs, sinceMs(start));
+        f.build.ms.push_back(sinceMs(start));
+        f.games = emu.romsnum;
 
         // The list's open step: the quick count for the progress total
         // first, then the build.
@@ -119,22 +143,26 @@ Figures measure(const std::string &roms, const std::string &imgs)
         sTotalCount = 0;
         start = libraryNowUs();
         CreateRomDatabase(&emu, before_db_created, on_item_added_to_db, ".", "", "en.lang", nullptr);
-        best.openStepMs = std::min(best.openStepMs, sinceMs(start));
+        f.openStep.ms.push_back(sinceMs(start));
 
         start = libraryNowUs();
         sync();
-        best.syncMs = std::min(best.syncMs, sinceMs(start));
+        f.sync.ms.push_back(sinceMs(start));
     }
-    return best;
+    return f;
 }
 
+// Each figure as best / median of the runs; a ratio is the figure's over
+// the walk's of the same statistic.
 void report(const char *shape, const char *logging, const Figures &f)
 {
     fprintf(stderr,
-            "%-31s %-23s games %6d  walk %8.1f ms  build %8.1f ms (x%.2f)  open step with count %8.1f ms (x%.2f)"
-            "  [one idle sync %.1f ms]\n",
-            shape, logging, f.games, f.walkMs, f.buildMs, f.buildMs / f.walkMs, f.openStepMs, f.openStepMs / f.walkMs,
-            f.syncMs);
+            "%-31s %-23s games %6d  walk %6.1f / %6.1f ms  build %6.1f / %6.1f ms (x%.2f / x%.2f)"
+            "  open step with count %6.1f / %6.1f ms (x%.2f / x%.2f)  [one idle sync %.1f ms]\n",
+            shape, logging, f.games, f.walk.best(), f.walk.median(), f.build.best(), f.build.median(),
+            f.build.best() / f.walk.best(), f.build.median() / f.walk.median(), f.openStep.best(),
+            f.openStep.median(), f.openStep.best() / f.walk.best(), f.openStep.median() / f.walk.median(),
+            f.sync.best());
 }
 
 } // namespace
@@ -154,6 +182,11 @@ int main(int argc, char **argv)
         return 1;
     const std::string base = argc > 1 ? argv[1] : "/tmp/rom_cache_bench";
     mkdir(base.c_str(), 0755);
+    if (const char *runs = getenv("ORVANI_BENCH_RUNS"))
+        sRuns = std::max(1, atoi(runs));
+    const char *onlyShape = getenv("ORVANI_BENCH_SHAPE");
+    const char *onlyLog = getenv("ORVANI_BENCH_LOG");
+    fprintf(stderr, "best / median of %d runs\n", sRuns);
 
     struct Shape {
         const char *name;
@@ -163,12 +196,16 @@ int main(int argc, char **argv)
     } shapes[] = {{"20000 files in 50 sub-folders", "Sub50", 20000, 50},
                   {"100000 files in the ROM folder", "Flat", 100000, 0}};
     for (const Shape &shape : shapes) {
+        if (onlyShape && strcmp(onlyShape, shape.folder) != 0)
+            continue;
         const std::string roms = base + "/" + shape.folder;
         const std::string imgs = base + "/" + shape.folder + "-imgs";
         makeTree(roms, imgs, shape.files, shape.folders);
         // As on the console, the log goes to the system log ...
         initLogger(1);
         report(shape.name, "log to the system log", measure(roms, imgs));
+        if (onlyLog && strcmp(onlyLog, "syslog") == 0)
+            continue;
         // ... and in the developer mode (-d) to standard output, where each
         // game also gets its line.
         initLogger(0);

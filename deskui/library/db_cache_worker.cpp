@@ -120,7 +120,7 @@ void DBCacheWorker::fetch(sqlite3 *db, int offset, int rows)
     }
     if (favourites)
         fclose(favourites);
-    sqlite3_finalize(stmt);
+    finishRomPage(db, &page);
 }
 
 void DBCacheWorker::notify()

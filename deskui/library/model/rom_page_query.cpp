@@ -1,7 +1,10 @@
 #include "deskui/library/model/rom_page_query.h"
 #include "deskui/library/model/rom_cache_db.h"
+#include "deskui/library/model/search_hits_cache.h"
 
 #include "common/logger.h"
+
+#include <vector>
 
 int ensureRomPageIndex(sqlite3 *db, const std::string &cacheName, const char *sortKey)
 {
@@ -16,33 +19,67 @@ int ensureRomPageIndex(sqlite3 *db, const std::string &cacheName, const char *so
     if (rc != SQLITE_OK)
         oprintf("db exec at %d fail: %s\n", __LINE__, message ? message : sqlite3_errstr(rc));
     sqlite3_free(message);
-    if (rc != SQLITE_OK)
-        return rc;
-    // A search's page walks the games in their order on this index and
-    // tests the initials it holds, stopping once its rows are found, instead
-    // of reading and sorting every game.
-    std::string search = table;
-    search.insert(search.size() - 1, "_search");
-    rc = sqlite3_exec(db,
-                      ("CREATE INDEX IF NOT EXISTS " + search + " ON " + table +
-                       " (type, disp, pinyin, cpinyin, opinyin)")
-                          .c_str(),
-                      nullptr, nullptr, &message);
-    if (rc != SQLITE_OK)
-        oprintf("db exec at %d fail: %s\n", __LINE__, message ? message : sqlite3_errstr(rc));
-    sqlite3_free(message);
     return rc;
 }
 
+namespace {
+
+// A search page from the kept initials: its games' ids found in memory and
+// their rows read by id, in the page's order, under one read transaction
+// that the page keeps until finishRomPage. False when the kept initials
+// cannot tell (the plain query is then asked).
+bool prepareKeptSearchPage(sqlite3 *db, const std::string &table, const std::string &selected, const char *sortKey,
+                           const std::string &search, int offset, int rows, RomPage *page)
+{
+    if (!sqlite3_get_autocommit(db) || rows > kMaxKeptPageRows)
+        return false;
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    std::vector<sqlite3_int64> ids;
+    if (!keptSearchPageIds(db, table, sortKey, search, offset, rows, &ids)) {
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        return false;
+    }
+    std::string sql = selected + " FROM " + table + " WHERE 0";
+    if (!ids.empty()) {
+        // (position, id) pairs, all bound; the pairs drive the join, so each
+        // row is one lookup by id, and come out in the kept order.
+        sql = "WITH wanted(pos, wid) AS (VALUES ";
+        for (size_t i = 0; i < ids.size(); ++i)
+            sql += (i ? ",(?" : "(?") + std::to_string(2 * i + 1) + ",?" + std::to_string(2 * i + 2) + ")";
+        sql += ") " + selected + " FROM wanted CROSS JOIN " + table + " ON " + table +
+               ".id = wanted.wid ORDER BY wanted.pos";
+    }
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &page->stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(page->stmt);
+        page->stmt = nullptr;
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        return false;
+    }
+    for (size_t i = 0; i < ids.size(); ++i) {
+        sqlite3_bind_int(page->stmt, static_cast<int>(2 * i + 1), static_cast<int>(i));
+        sqlite3_bind_int64(page->stmt, static_cast<int>(2 * i + 2), ids[i]);
+    }
+    page->reversed = false;
+    page->inTransaction = true;
+    return true;
+}
+
+} // namespace
+
 int prepareRomPage(sqlite3 *db, const std::string &table, const char *sortKey, const std::string &ppath,
-                   const std::string &search, int offset, int rows, int total, RomPage *page)
+                   const std::string &search, int offset, int rows, int total, RomPage *page, bool keptSearch)
 {
     const std::string key = sortKey;
     const bool searching = !search.empty();
     page->stmt = nullptr;
+    page->inTransaction = false;
     page->rows = rows;
     page->reversed = total > 0 && offset + rows <= total && offset > total - offset - rows;
-    const std::string columns = "SELECT disp, path, imgpath, type, ppath, " + key + ", opinyin FROM " + table;
+    const std::string selected = "SELECT disp, path, imgpath, type, ppath, " + key + ", opinyin";
+    if (searching && keptSearch && prepareKeptSearchPage(db, table, selected, sortKey, search, offset, rows, page))
+        return SQLITE_OK;
+    const std::string columns = selected + " FROM " + table;
     std::string sql;
     if (searching) {
         sql = columns + " WHERE type = 0 AND (" + key + " LIKE ?1 ESCAPE '\\' OR opinyin LIKE ?1 ESCAPE '\\')" +
@@ -68,4 +105,13 @@ int prepareRomPage(sqlite3 *db, const std::string &table, const char *sortKey, c
     sqlite3_bind_int(page->stmt, 2, rows);
     sqlite3_bind_int(page->stmt, 3, page->reversed ? total - offset - rows : offset);
     return SQLITE_OK;
+}
+
+void finishRomPage(sqlite3 *db, RomPage *page)
+{
+    sqlite3_finalize(page->stmt);
+    page->stmt = nullptr;
+    if (page->inTransaction)
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    page->inTransaction = false;
 }

@@ -6,11 +6,20 @@
 // reread only when the file's committed contents change.
 #include <sqlite3.h>
 #include <string>
+#include <vector>
 
 // What countSearchHits returns, from the kept initials; -1 and the code in
 // *rc when the database cannot be read.
 int countSearchHitsKept(sqlite3 *db, const std::string &table, const char *sortKey, const std::string &search,
                         int *rc);
+
+// The ids of the hits offset .. offset + rows - 1 of a search in the order
+// of its page (shown name, then id), from the kept initials, into ids. Only
+// inside a read transaction the caller holds (and keeps while it reads the
+// rows, so the ids stay those of the rows). False when the kept initials
+// cannot tell: the caller then asks the plain query.
+bool keptSearchPageIds(sqlite3 *db, const std::string &table, const char *sortKey, const std::string &search,
+                       int offset, int rows, std::vector<sqlite3_int64> *ids);
 
 // Drops every kept list (tests, and a card taken out).
 void forgetKeptSearchInitials();
