@@ -54,21 +54,6 @@ void setKeyboardText(ImeWidget *keyboard, const std::string &text)
     keyboard->mTextLen = static_cast<int>(n);
 }
 
-// MENU on a loaded game row: "Open" (the row's own action) and "Add To
-// Favorites", pushed at once over the search window.
-void openRowMenu(TextMenuDrawer *list, int kind)
-{
-    auto *item = static_cast<TextMenuItemProvider *>(list->getItemByIndex(list->mCurrPos));
-    Action *action = item ? item->getAction() : nullptr;
-    if (!action || !action->showmenu())
-        return;
-    std::vector<PopupRow> rows = {
-        {kOpen, action, false},
-        {kAddToFavorites, new AddFavoriteAction(kind, static_cast<TextMenuItem *>(item)), true},
-    };
-    pushListPopup(kRowMenuTitle, "skin/bg-menu-03.png", buildPopupMenu(rows, 300, 120));
-}
-
 int readInt(cJSON *obj, const char *name, bool *ok)
 {
     const cJSON *item = jsonGetItem(obj, name);
@@ -124,6 +109,122 @@ ImeResource searchImeResource()
                        498};
 }
 
+template <class List>
+SearchWindow<List>::SearchWindow(int title, int type, int keyboardTitle)
+    : OrvanisWindow(title, type), mKeyboard(new ImeWidget(searchImeResource(), nullptr, keyboardTitle, true, false)),
+      mKeyboardBg(LoadOrvaniSurface(theme(), "skin/search-keyboard-bg.png"))
+{
+}
+
+template <class List> SearchWindow<List>::~SearchWindow()
+{
+    delete mKeyboard;
+    delete mKeyboardBg;
+    delete mList;
+    delete mRefresh;
+}
+
+template <class List> void SearchWindow<List>::setList(List *list, Action *refresh)
+{
+    delete mList;
+    delete mRefresh;
+    mList = list;
+    mRefresh = refresh;
+    mKeyboard->mAction = refresh;
+    setFocus(mKeyboardFocused);
+}
+
+template <class List> void SearchWindow<List>::setFocus(bool keyboard)
+{
+    mKeyboardFocused = keyboard;
+    mKeyboard->mActive = keyboard;
+    mList->mFocused = !keyboard;
+}
+
+template <class List> int SearchWindow<List>::eventHandling()
+{
+    return handleCode(wait_event(nullptr));
+}
+
+template <class List> int SearchWindow<List>::handleCode(int code)
+{
+    if (mKeyboardFocused) {
+        int result = mKeyboard->handleKey(code);
+        if (result == CODE_LIST_LEFT_EDGE || result == CODE_LIST_RIGHT_EDGE)
+            setFocus(false);
+        return result;
+    }
+    int result = listCode(code);
+    if (result == CODE_LIST_LEFT_EDGE || result == CODE_LIST_RIGHT_EDGE)
+        setFocus(true);
+    else if (result == CODE_MENU)
+        openRowMenu();
+    return result;
+}
+
+// MENU on a loaded game row: "Open" (the row's own action) and "Add To
+// Favorites", pushed at once over the search window.
+template <class List> void SearchWindow<List>::openRowMenu()
+{
+    auto *item = static_cast<TextMenuItemProvider *>(mList->getItemByIndex(mList->mCurrPos));
+    Action *action = item ? item->getAction() : nullptr;
+    if (!action || !action->showmenu())
+        return;
+    std::vector<PopupRow> rows = {
+        {kOpen, action, false},
+        {kAddToFavorites, new AddFavoriteAction(favouriteKind(*action), static_cast<TextMenuItem *>(item)), true},
+    };
+    pushListPopup(kRowMenuTitle, "skin/bg-menu-03.png", buildPopupMenu(rows, 300, 120));
+}
+
+template <class List> int SearchWindow<List>::draw()
+{
+    draw_back(titleText().c_str(), mType, mBgImage, mBgColour, mBgEffect);
+    if (mKeyboardBg) {
+        SDL_Rect at{10, 80, 0, 0};
+        mKeyboardBg->render(nullptr, &at, true);
+    }
+    mList->draw();
+    mKeyboard->draw();
+    return 0;
+}
+
+template <class List> void SearchWindow<List>::refresh()
+{
+    mList->refresh();
+}
+
+template <class List> void SearchWindow<List>::saveState(cJSON *obj)
+{
+    cJSON_AddNumberToObject(obj, "currpos", mList->mCurrPos);
+    cJSON_AddNumberToObject(obj, "pagestart", mList->mPageStart);
+    cJSON_AddNumberToObject(obj, "pageend", mList->mPageEnd);
+    cJSON_AddStringToObject(obj, "searchstr", mList->mSearchStr.c_str());
+}
+
+template <class List> void SearchWindow<List>::restoreState(cJSON *obj)
+{
+    restoreSearch(obj);
+}
+
+template <class List> void SearchWindow<List>::restoreSearch(cJSON *obj)
+{
+    const cJSON *search = jsonGetItem(obj, "searchstr");
+    if (cJSON_IsString(search)) {
+        setKeyboardText(mKeyboard, search->valuestring);
+        searchList(search->valuestring);
+    }
+    bool ok = true;
+    int pos = readInt(obj, "currpos", &ok);
+    int first = readInt(obj, "pagestart", &ok);
+    int last = readInt(obj, "pageend", &ok);
+    if (ok)
+        mList->restorePos(pos, first, last);
+}
+
+template class SearchWindow<DBCachedTextMenu>;
+template class SearchWindow<MultiDBCachedTextMenu>;
+
 int SingleDBSearchRefreshAction::dowork(void *text)
 {
     oprintf("imeinput %p is %s\n", static_cast<void *>(this), static_cast<const char *>(text));
@@ -134,35 +235,21 @@ int SingleDBSearchRefreshAction::dowork(void *text)
 
 SingleDBSearchWindow::SingleDBSearchWindow(int title, int type, const char *keyPrefix, EmuItem *emu,
                                            const std::string &search)
-    : OrvanisWindow(title, type), mKeyboard(new ImeWidget(searchImeResource(), nullptr, kTitle, true, false)),
-      mKeyboardBg(LoadOrvaniSurface(theme(), "skin/search-keyboard-bg.png")), mEmu(emu),
-      mName(keyPrefix ? keyPrefix : "")
+    : SearchWindow(title, type, kTitle), mEmu(emu), mName(keyPrefix ? keyPrefix : "")
 {
     buildList(keyPrefix);
     if (!search.empty()) {
-        setKeyboardText(mKeyboard, search);
-        mList->search(search.c_str());
+        setKeyboardText(keyboard(), search);
+        list()->search(search.c_str());
     }
-}
-
-SingleDBSearchWindow::~SingleDBSearchWindow()
-{
-    delete mKeyboard;
-    delete mKeyboardBg;
-    delete mList;
-    delete mRefresh;
 }
 
 void SingleDBSearchWindow::buildList(const char *keyPrefix)
 {
-    delete mList;
-    delete mRefresh;
-    mList = new DBCachedTextMenu(keyPrefix ? keyPrefix : "", mEmu, WINDOW_TYPE_SINGLE_DB_SEARCH, "",
-                                 "skin/list-item-2line-short-bg-f.png", "skin/list-item-2line-short-bg-n.png");
-    placeResults(mList);
-    mRefresh = new SingleDBSearchRefreshAction(mList);
-    mKeyboard->mAction = mRefresh;
-    setFocus(mKeyboardFocused);
+    auto *results = new DBCachedTextMenu(keyPrefix ? keyPrefix : "", mEmu, WINDOW_TYPE_SINGLE_DB_SEARCH, "",
+                                         "skin/list-item-2line-short-bg-f.png", "skin/list-item-2line-short-bg-n.png");
+    placeResults(results);
+    setList(results, new SingleDBSearchRefreshAction(results));
     prepareList();
 }
 
@@ -177,66 +264,37 @@ void SingleDBSearchWindow::prepareList()
     // A missing database is not made here: an empty file would later pass
     // for a built one. The list then stays empty.
     if (access(path.c_str(), F_OK) == 0)
-        mList->prepareDB(path.c_str(), name.c_str(), "");
+        list()->prepareDB(path.c_str(), name.c_str(), "");
     // Nothing is listed before the first search.
-    mList->setRowCount(0);
+    list()->setRowCount(0);
     mBgImage = mEmu->background;
     mBgColour = mEmu->themecolor;
     mBgEffect = mEmu->effectsh;
 }
 
-void SingleDBSearchWindow::setFocus(bool keyboard)
+std::string SingleDBSearchWindow::titleText() const
 {
-    mKeyboardFocused = keyboard;
-    mKeyboard->mActive = keyboard;
-    mList->mFocused = !keyboard;
+    return mName + " " + getLangStr(kTitle);
 }
 
-int SingleDBSearchWindow::eventHandling()
+int SingleDBSearchWindow::listCode(int code)
 {
-    return handleCode(wait_event(nullptr));
+    return list()->handleListCode(code);
 }
 
-int SingleDBSearchWindow::handleCode(int code)
+void SingleDBSearchWindow::searchList(const char *text)
 {
-    if (mKeyboardFocused) {
-        int result = mKeyboard->handleKey(code);
-        if (result == CODE_LIST_LEFT_EDGE || result == CODE_LIST_RIGHT_EDGE)
-            setFocus(false);
-        return result;
-    }
-    int result = mList->handleListCode(code);
-    if (result == CODE_LIST_LEFT_EDGE || result == CODE_LIST_RIGHT_EDGE)
-        setFocus(true);
-    else if (result == CODE_MENU)
-        openRowMenu(mList, kKindEmuGame);
-    return result;
+    list()->search(text);
 }
 
-int SingleDBSearchWindow::draw()
+int SingleDBSearchWindow::favouriteKind(const Action &) const
 {
-    const std::string title = mName + " " + getLangStr(kTitle);
-    draw_back(title.c_str(), mType, mBgImage, mBgColour, mBgEffect);
-    if (mKeyboardBg) {
-        SDL_Rect at{10, 80, 0, 0};
-        mKeyboardBg->render(nullptr, &at, true);
-    }
-    mList->draw();
-    mKeyboard->draw();
-    return 0;
-}
-
-void SingleDBSearchWindow::refresh()
-{
-    mList->refresh();
+    return kKindEmuGame;
 }
 
 void SingleDBSearchWindow::saveState(cJSON *obj)
 {
-    cJSON_AddNumberToObject(obj, "currpos", mList->mCurrPos);
-    cJSON_AddNumberToObject(obj, "pagestart", mList->mPageStart);
-    cJSON_AddNumberToObject(obj, "pageend", mList->mPageEnd);
-    cJSON_AddStringToObject(obj, "searchstr", mList->mSearchStr.c_str());
+    SearchWindow::saveState(obj);
     cJSON_AddStringToObject(obj, "bgstr", mBgImage.c_str());
     cJSON_AddStringToObject(obj, "namestr", mName.c_str());
     if (mEmu)
@@ -253,17 +311,7 @@ void SingleDBSearchWindow::restoreState(cJSON *obj)
         mEmu = cJSON_IsString(launch) ? findEmuByLaunch(launch->valuestring) : nullptr;
     if (mEmu) {
         buildList(mName.c_str());
-        const cJSON *search = jsonGetItem(obj, "searchstr");
-        if (cJSON_IsString(search)) {
-            setKeyboardText(mKeyboard, search->valuestring);
-            mList->search(search->valuestring);
-        }
-        bool ok = true;
-        int pos = readInt(obj, "currpos", &ok);
-        int first = readInt(obj, "pagestart", &ok);
-        int last = readInt(obj, "pageend", &ok);
-        if (ok)
-            mList->restorePos(pos, first, last);
+        restoreSearch(obj);
     }
     const cJSON *background = jsonGetItem(obj, "bgstr");
     if (cJSON_IsString(background))
@@ -278,94 +326,33 @@ int MultiDBSearchRefreshAction::dowork(void *text)
     return -1;
 }
 
-MultipleDBSearchWindow::MultipleDBSearchWindow()
-    : OrvanisWindow(kTitle, WINDOW_TYPE_MULTI_DB_SEARCH), mList(new MultiDBCachedTextMenu("")),
-      mRefresh(new MultiDBSearchRefreshAction(mList)),
-      mKeyboard(new ImeWidget(searchImeResource(), mRefresh, kTitle, true, false)),
-      mKeyboardBg(LoadOrvaniSurface(theme(), "skin/search-keyboard-bg.png"))
+MultipleDBSearchWindow::MultipleDBSearchWindow() : SearchWindow(kTitle, WINDOW_TYPE_MULTI_DB_SEARCH, kTitle)
 {
-    setFocus(true);
+    auto *results = new MultiDBCachedTextMenu("");
+    setList(results, new MultiDBSearchRefreshAction(results));
 }
 
-MultipleDBSearchWindow::~MultipleDBSearchWindow()
+std::string MultipleDBSearchWindow::titleText() const
 {
-    delete mKeyboard;
-    delete mKeyboardBg;
-    delete mList;
-    delete mRefresh;
+    return getLangStr(kTitle);
 }
 
-void MultipleDBSearchWindow::setFocus(bool keyboard)
+// The shared list keys with this list's own moves, which queue the page
+// jobs of every segment the rows touch.
+int MultipleDBSearchWindow::listCode(int code)
 {
-    mKeyboardFocused = keyboard;
-    mKeyboard->mActive = keyboard;
-    mList->mFocused = !keyboard;
+    return list()->handleCode(code);
 }
 
-int MultipleDBSearchWindow::eventHandling()
+void MultipleDBSearchWindow::searchList(const char *text)
 {
-    return handleCode(wait_event(nullptr));
+    list()->researchFor(text);
 }
 
-int MultipleDBSearchWindow::handleCode(int code)
+// A hit keeps the kind of the emulator list it came from.
+int MultipleDBSearchWindow::favouriteKind(const Action &rowAction) const
 {
-    if (mKeyboardFocused) {
-        int result = mKeyboard->handleKey(code);
-        if (result == CODE_LIST_LEFT_EDGE || result == CODE_LIST_RIGHT_EDGE)
-            setFocus(false);
-        return result;
-    }
-    // The shared list keys with this list's own moves, which queue the page
-    // jobs of every segment the rows touch.
-    int result = mList->handleCode(code);
-    if (result == CODE_LIST_LEFT_EDGE || result == CODE_LIST_RIGHT_EDGE) {
-        setFocus(true);
-    } else if (result == CODE_MENU) {
-        auto *item = static_cast<TextMenuItemProvider *>(mList->getItemByIndex(mList->mCurrPos));
-        if (item && item->getAction())
-            openRowMenu(mList, item->getAction()->mWinType);
-    }
-    return result;
-}
-
-int MultipleDBSearchWindow::draw()
-{
-    draw_back(getLangStr(kTitle), WINDOW_TYPE_MULTI_DB_SEARCH, "", "", "");
-    if (mKeyboardBg) {
-        SDL_Rect at{10, 80, 0, 0};
-        mKeyboardBg->render(nullptr, &at, true);
-    }
-    mList->draw();
-    mKeyboard->draw();
-    return 0;
-}
-
-void MultipleDBSearchWindow::refresh()
-{
-    mList->refresh();
-}
-
-void MultipleDBSearchWindow::saveState(cJSON *obj)
-{
-    cJSON_AddNumberToObject(obj, "currpos", mList->mCurrPos);
-    cJSON_AddNumberToObject(obj, "pagestart", mList->mPageStart);
-    cJSON_AddNumberToObject(obj, "pageend", mList->mPageEnd);
-    cJSON_AddStringToObject(obj, "searchstr", mList->mSearchStr.c_str());
-}
-
-void MultipleDBSearchWindow::restoreState(cJSON *obj)
-{
-    const cJSON *search = jsonGetItem(obj, "searchstr");
-    if (cJSON_IsString(search)) {
-        setKeyboardText(mKeyboard, search->valuestring);
-        mList->researchFor(search->valuestring);
-    }
-    bool ok = true;
-    int pos = readInt(obj, "currpos", &ok);
-    int first = readInt(obj, "pagestart", &ok);
-    int last = readInt(obj, "pageend", &ok);
-    if (ok)
-        mList->restorePos(pos, first, last);
+    return rowAction.mWinType;
 }
 
 int PopupSearchIME::dowork(void *)
@@ -395,14 +382,4 @@ void openGlobalSearch()
         return;
     }
     gWinList->push_back(window);
-}
-
-ListMenu *SingleDBSearchWindow::shownList()
-{
-    return mList;
-}
-
-ListMenu *MultipleDBSearchWindow::shownList()
-{
-    return mList;
 }
