@@ -3,6 +3,7 @@
 #include "common/localized_json.h"
 #include "common/logger.h"
 #include "deskui/app/menu_window.h"
+#include "deskui/app/tab_icon_lists.h"
 #include "deskui/library/model/launchers.h"
 #include "deskui/library/search_windows.h"
 #include "deskui/shell/command_codes.h"
@@ -64,21 +65,13 @@ void HomeWindow::initMenu()
 {
     delete mStrip;
     mStrip = new IconMenu(1, 5);
-    mStrip->mGridLeft = 80;
-    mStrip->mGridTop = 320;
-    mStrip->mCellW = 200;
-    mStrip->mCellH = 200;
-    mStrip->mGapX = 30;
-    mStrip->mGapY = 0;
-    mStrip->mLabelsUnderCells = false;
-    mStrip->mCoverAlways = false;
+    placeCells(mStrip, {80, 320, 200, 200, 30, 0, false, false});
     mStrip->mNoCarousel = true;
     mStrip->mWrap = false;
     for (int title : shownTabTitles()) {
         const TabIcon *icon = iconOf(title);
-        mStrip->insertItem(new IconMenuItem(title, nullptr, icon->focusIcon, icon->normalIcon, nullptr,
-                                            nav_select_mask, nav_unselect_mask, nullptr, 0, nullptr, false, "", "",
-                                            ""));
+        mStrip->insertItem(
+            newTitledCell(title, icon->focusIcon, icon->normalIcon, nullptr, nav_select_mask, nav_unselect_mask, 0));
     }
     mStrip->mStripSlot = mStrip->getListNum() > 1 ? 1 : 0;
     mStrip->mFocused = mGridFocused != 0;

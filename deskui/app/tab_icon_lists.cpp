@@ -35,21 +35,45 @@ const char *pictureOrNull(const std::string &path)
 {
     return path.empty() ? nullptr : path.c_str();
 }
+
+// The cell of a catalogue entry (an emulator or an app): its label, its top
+// icon focused and not, and the background, colour and light effect it
+// brings to the screen when focused.
+template <class Entry>
+IconMenuItem *entryCell(Entry *entry, int kind, std::string (*subLabelFn)(void *), const char *cover,
+                        OrvaniSurface *focusCellBg, OrvaniSurface *normalCellBg, OrvaniSurface *idleCursorBg)
+{
+    return new IconMenuItem(entry->label.c_str(), subLabelFn, entry->icontop.c_str(), entry->icontop.c_str(), cover,
+                            focusCellBg, normalCellBg, idleCursorBg, kind, entry, false, entry->background,
+                            entry->themecolor, entry->effectsh);
+}
 } // namespace
+
+void placeCells(IconMenu *menu, const CellGrid &grid)
+{
+    menu->mGridLeft = grid.left;
+    menu->mGridTop = grid.top;
+    menu->mCellW = grid.cellW;
+    menu->mCellH = grid.cellH;
+    menu->mGapX = grid.gapX;
+    menu->mGapY = grid.gapY;
+    menu->mLabelsUnderCells = grid.labelsUnderCells;
+    menu->mCoverAlways = grid.coverAlways;
+}
+
+IconMenuItem *newTitledCell(int titleId, const char *focusIcon, const char *normalIcon, const char *cover,
+                            OrvaniSurface *focusCellBg, OrvaniSurface *normalCellBg, int kind)
+{
+    return new IconMenuItem(titleId, nullptr, focusIcon, normalIcon, cover, focusCellBg, normalCellBg, nullptr, kind,
+                            nullptr, false, "", "", "");
+}
 
 void applyLargeGridGeometry(IconMenu *menu)
 {
-    menu->mGridLeft = 20;
-    menu->mGridTop = 90;
-    menu->mCellW = 295;
-    menu->mCellH = 270;
-    menu->mGapX = 20;
-    menu->mGapY = 20;
+    placeCells(menu, {20, 90, 295, 270, 20, 20, true, false});
     menu->mIconTop = 20;
     menu->mIconMaxW = 180;
     menu->mIconMaxH = 180;
-    menu->mLabelsUnderCells = true;
-    menu->mCoverAlways = false;
 }
 
 IconMenu *newTabIconMenu(int style)
@@ -60,14 +84,7 @@ IconMenu *newTabIconMenu(int style)
         applyLargeGridGeometry(menu);
     } else if (style == kMenuStyleSmallGrid) {
         menu = new IconMenu(5, 10);
-        menu->mGridLeft = 95;
-        menu->mGridTop = 180;
-        menu->mCellW = 100;
-        menu->mCellH = 100;
-        menu->mGapX = 10;
-        menu->mGapY = 10;
-        menu->mLabelsUnderCells = false;
-        menu->mCoverAlways = false;
+        placeCells(menu, {95, 180, 100, 100, 10, 10, false, false});
     } else {
         menu = new IconMenu(1, 5);
     }
@@ -102,9 +119,7 @@ void addEmuCells(IconMenu *menu, EmuList &list, int style, bool all, std::vector
                     emu->icon.c_str(), emu->romsnum, emu->show);
         if (!cover && (style == kMenuStyleGrid || all))
             cover = kGridCover;
-        menu->insertItem(new IconMenuItem(emu->label.c_str(), emu_gen_sublabel, emu->icontop.c_str(),
-                                          emu->icontop.c_str(), cover, bgs.focused, bgs.normal, bgs.idle, kKindEmuGame,
-                                          emu, false, emu->background, emu->themecolor, emu->effectsh));
+        menu->insertItem(entryCell(emu, kKindEmuGame, emu_gen_sublabel, cover, bgs.focused, bgs.normal, bgs.idle));
         if (indexMap)
             indexMap->push_back(static_cast<int>(i));
     }
@@ -123,9 +138,7 @@ void addAppCells(IconMenu *menu, AppList &list, int kind, int style, bool all, s
         const char *cover = pictureOrNull(app->icon);
         if (!cover && all)
             cover = kGridCover;
-        menu->insertItem(new IconMenuItem(app->label.c_str(), nullptr, app->icontop.c_str(), app->icontop.c_str(),
-                                          cover, bgs.focused, bgs.normal, bgs.idle, kind, app, false, app->background,
-                                          app->themecolor, app->effectsh));
+        menu->insertItem(entryCell(app, kind, nullptr, cover, bgs.focused, bgs.normal, bgs.idle));
         if (indexMap)
             indexMap->push_back(static_cast<int>(i));
     }
@@ -140,10 +153,8 @@ IconMenu *newBestsStrip(EmuList &list, std::vector<int> *indexMap)
         EmuItem *emu = list[i].get();
         if (!emu->show)
             continue;
-        menu->insertItem(new IconMenuItem(emu->label.c_str(), emu_gen_sublabel, emu->icontop.c_str(),
-                                          emu->icontop.c_str(), pictureOrNull(emu->icon), nullptr, best_unselect_mask,
-                                          best_select_mask, kKindEmuGame, emu, false, emu->background,
-                                          emu->themecolor, emu->effectsh));
+        menu->insertItem(entryCell(emu, kKindEmuGame, emu_gen_sublabel, pictureOrNull(emu->icon), nullptr,
+                                   best_unselect_mask, best_select_mask));
         if (indexMap)
             indexMap->push_back(static_cast<int>(i));
         ++shown;
@@ -190,9 +201,8 @@ IconMenu *newSettingsIconPage()
     for (const SettingsCell &cell : kSettingsCells) {
         if (cell.needsBluetooth && !getFeatureBluetooth())
             continue;
-        menu->insertItem(new IconMenuItem(cell.titleId, nullptr, cell.focusIcon, cell.normalIcon, kGridCover,
-                                          main_nav_bg2, main_nav_nbg2, nullptr, cell.kind, nullptr, false, "", "",
-                                          ""));
+        menu->insertItem(newTitledCell(cell.titleId, cell.focusIcon, cell.normalIcon, kGridCover, main_nav_bg2,
+                                       main_nav_nbg2, cell.kind));
     }
     return menu;
 }

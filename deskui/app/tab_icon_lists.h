@@ -3,6 +3,7 @@
 // menu styles (setting slot 9) and the cells built from the catalogue.
 #include "deskui/library/model/emu_item.h"
 #include "deskui/shell/icon_menu.h"
+#include "deskui/shell/icon_menu_item.h"
 
 #include <string>
 #include <vector>
@@ -12,6 +13,21 @@ constexpr int kMenuStyleStrip = 0;
 constexpr int kMenuStyleGrid = 1;
 constexpr int kMenuStyleSmallGrid = 2;
 constexpr int kMenuStyleCount = 3;
+
+// Where an icon menu's cells lie and how they show.
+struct CellGrid {
+    int left, top;
+    int cellW, cellH;
+    int gapX, gapY;
+    bool labelsUnderCells;
+    bool coverAlways; // the cover picture even over a cell with an icon
+};
+void placeCells(IconMenu *menu, const CellGrid &grid);
+
+// A cell titled by a UI string (a home tab, a settings page), standing for
+// no catalogue entry.
+IconMenuItem *newTitledCell(int titleId, const char *focusIcon, const char *normalIcon, const char *cover,
+                            OrvaniSurface *focusCellBg, OrvaniSurface *normalCellBg, int kind);
 
 // A one-row strip (style 0), the 2 x 4 grid (style 1) or the 5 x 10 grid
 // (style 2), with wrap off.
