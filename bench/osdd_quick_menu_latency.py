@@ -10,15 +10,12 @@ write of the last release to the first pixel of the quick menu in the
 portrait layer buffer of /dev/fb0; then hides it and repeats."""
 import argparse
 import os
-import socket
 import struct
 import subprocess
-import sys
-import threading
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-SOURCE = os.path.dirname(HERE)
+from sandboxed_daemon import SOURCE, drain_system_log, rerun_in_sandbox
+
 LAYER = 7372800  # region 0: the quick menu's layer buffer
 
 
@@ -37,11 +34,7 @@ def layer_pixel(fb):
 
 
 def measure(build, runs):
-    log = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
-    if os.path.exists("/dev/log"):
-        os.unlink("/dev/log")
-    log.bind("/dev/log")
-    threading.Thread(target=lambda: [log.recv(8192) for _ in iter(int, 1)], daemon=True).start()
+    drain_system_log()
     os.makedirs("/tmp/orvani_osd", exist_ok=True)
     with open("/tmp/orvani_osd/hotkeyshow", "w") as f:
         f.write("MENU+SELECT")
@@ -90,10 +83,7 @@ def main():
     parser.add_argument("--runs", type=int, default=10)
     args = parser.parse_args()
     build = os.path.abspath(args.build)
-    if not os.environ.get("ORVANI_SANDBOX"):
-        os.execv(os.path.join(SOURCE, "tools/sandbox/run"),
-                 [os.path.join(SOURCE, "tools/sandbox/run"), "--", sys.executable, os.path.abspath(__file__),
-                  "--build", build, "--runs", str(args.runs)])
+    rerun_in_sandbox(__file__, ["--build", build, "--runs", str(args.runs)])
     measure(build, args.runs)
 
 
