@@ -18,8 +18,9 @@ std::string firstCharacter(const std::string &key)
     return key.substr(0, std::min(length, key.size()));
 }
 
-// The NOCASE collation compares with ASCII capitals folded to small letters.
-std::string folded(std::string text)
+} // namespace
+
+std::string foldedNoCase(std::string text)
 {
     for (char &c : text)
         if (c >= 'A' && c <= 'Z')
@@ -27,10 +28,12 @@ std::string folded(std::string text)
     return text;
 }
 
-// The smallest folded text above every key that begins with the folded
-// character: its last byte raised by one, stepping over the capitals, which
-// the collation would fold down again.
-std::string upperBound(const std::string &character)
+std::string groupCharacterOf(const std::string &key)
+{
+    return foldedNoCase(firstCharacter(key));
+}
+
+std::string groupBoundOf(const std::string &character)
 {
     if (character.empty())
         return std::string(1, '\x01');
@@ -41,6 +44,29 @@ std::string upperBound(const std::string &character)
     bound.back() = static_cast<char>(last);
     return bound;
 }
+
+std::string letterOfGroup(const std::string &character)
+{
+    std::string letter = character;
+    if (letter.size() == 1 && letter[0] >= 'a' && letter[0] <= 'z')
+        letter[0] = static_cast<char>(letter[0] - 'a' + 'A');
+    return letter;
+}
+
+void reportLetterGroups(const std::vector<GroupItem> &groups, bool chineseKey)
+{
+    int total = 0;
+    for (const GroupItem &group : groups) {
+        if (group.letter == "DIRECTORY" && &group == &groups.front())
+            oprintf("lettergroup directory group %d\n", group.count);
+        else
+            oprintf("lettergroup %s %d\n", group.letter.c_str(), group.count);
+        total += group.count;
+    }
+    printf("total items in lettergroups : %d , ch lang : %d\n", total, chineseKey ? 1 : 0);
+}
+
+namespace {
 
 bool hasPageIndex(sqlite3 *db, const std::string &table, const std::string &key)
 {
@@ -109,16 +135,14 @@ void groupsBySeek(sqlite3 *db, const std::string &table, const std::string &key,
             if (sqlite3_step(next) != SQLITE_ROW)
                 break;
             const unsigned char *text = sqlite3_column_text(next, 0);
-            const std::string character = folded(firstCharacter(text ? reinterpret_cast<const char *>(text) : ""));
-            const std::string bound = upperBound(character);
+            const std::string character = groupCharacterOf(text ? reinterpret_cast<const char *>(text) : "");
+            const std::string bound = groupBoundOf(character);
             sqlite3_reset(count);
             sqlite3_bind_text(count, 1, ppath.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(count, 2, character.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(count, 3, bound.c_str(), -1, SQLITE_TRANSIENT);
             int n = sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int(count, 0) : 0;
-            std::string letter = character;
-            if (letter.size() == 1 && letter[0] >= 'a' && letter[0] <= 'z')
-                letter[0] = static_cast<char>(letter[0] - 'a' + 'A');
+            const std::string letter = letterOfGroup(character);
             oprintf("lettergroup %s %d\n", letter.c_str(), n);
             groups.push_back(GroupItem{letter, n});
             from = bound;

@@ -17,3 +17,13 @@ struct GroupItem {
 // folder rows when there are any.
 void computeLetterGroups(sqlite3 *db, const std::string &table, const char *sortKey, const std::string &ppath,
                          bool chineseKey, std::vector<GroupItem> &groups);
+
+// The pieces of the groups' rule, shared with the kept summary of a view
+// (view_summary.h), which must group exactly as this does: a group holds the
+// keys from its folded first character up to (not including) its bound.
+std::string foldedNoCase(std::string text); // as the NOCASE collation folds
+std::string groupCharacterOf(const std::string &key);
+std::string groupBoundOf(const std::string &character);
+std::string letterOfGroup(const std::string &character); // the group's letter
+// The log lines of the groups, a leading "DIRECTORY" group included.
+void reportLetterGroups(const std::vector<GroupItem> &groups, bool chineseKey);

@@ -6,6 +6,7 @@
 #include "deskui/library/model/rom_cache_db.h"
 #include "deskui/library/model/rom_count.h"
 #include "deskui/library/model/rom_page_query.h"
+#include "deskui/library/model/view_summary.h"
 
 #include "common/localized_json.h"
 #include "common/logger.h"
@@ -57,6 +58,21 @@ sqlite3 *openForBuild(const std::string &path)
     return db;
 }
 
+// The letter groups of a view whose summary is not kept yet: one walk gives
+// them and keeps them for the next open.
+void fillLetterGroups(sqlite3 *db, const std::string &cacheName, const char *sortKey, const std::string &view,
+                      bool chineseKey, std::vector<GroupItem> *groups)
+{
+    ViewSummary summary;
+    keepViewSummary(db, cacheName, sortKey, view, &summary);
+    if (summary.rows < 0) {
+        computeLetterGroups(db, romTableIdentifier(cacheName), sortKey, view, chineseKey, *groups);
+        return;
+    }
+    *groups = std::move(summary.groups);
+    reportLetterGroups(*groups, chineseKey);
+}
+
 } // namespace
 
 int CreateRomDatabase(EmuItem *emu, BuildCallback before, BuildCallback onAdded, const std::string &ppath,
@@ -80,10 +96,19 @@ int CreateRomDatabase(EmuItem *emu, BuildCallback before, BuildCallback onAdded,
 
     sqlite3 *db = openForBuild(path);
     int count = -1;
+    // A list opening a view whose count and groups are kept reads them
+    // instead of counting the table.
+    ViewSummary summary;
+    bool kept = false;
     if (db) {
         int64_t countStart = libraryNowMs();
         int rc = SQLITE_OK;
-        count = countRows(db, "SELECT count(*) FROM " + table + " WHERE ppath = ?", view.c_str(), nullptr, &rc);
+        if (groups && readViewSummary(db, cacheName, sortKey, view, &summary) == SQLITE_OK) {
+            kept = true;
+            count = summary.rows;
+        } else {
+            count = countRows(db, "SELECT count(*) FROM " + table + " WHERE ppath = ?", view.c_str(), nullptr, &rc);
+        }
         if (count < 0 && isBrokenDatabase(rc)) {
             // Something that is no database (or a damaged one) sits in its
             // place: no statement could ever succeed on it, so make room for
@@ -98,11 +123,14 @@ int CreateRomDatabase(EmuItem *emu, BuildCallback before, BuildCallback onAdded,
     }
 
     if (db && count >= 1) {
-        if (groups) {
+        if (groups && kept) {
+            *groups = std::move(summary.groups);
+            reportLetterGroups(*groups, chineseKey);
+        } else if (groups) {
             // The list pages and counts its groups on this index; a database
             // built before it existed gets it on its first open.
             ensureRomPageIndex(db, cacheName, sortKey);
-            computeLetterGroups(db, table, sortKey, view, chineseKey, *groups);
+            fillLetterGroups(db, cacheName, sortKey, view, chineseKey, groups);
         }
         oprintf("rc is %d , close db %p\n", count, static_cast<void *>(db));
         sqlite3_close(db);
@@ -119,7 +147,7 @@ int CreateRomDatabase(EmuItem *emu, BuildCallback before, BuildCallback onAdded,
         ensureRomPageIndex(db, cacheName, sortKey);
     if (groups) {
         if (db)
-            computeLetterGroups(db, table, sortKey, view, chineseKey, *groups);
+            fillLetterGroups(db, cacheName, sortKey, view, chineseKey, groups);
         else
             groups->clear();
     }

@@ -1,6 +1,7 @@
 #include "deskui/library/model/rom_page_query.h"
 #include "deskui/library/model/rom_cache_db.h"
 #include "deskui/library/model/search_hits_cache.h"
+#include "deskui/library/model/view_summary.h"
 
 #include "common/logger.h"
 
@@ -81,6 +82,40 @@ int prepareRomPage(sqlite3 *db, const std::string &table, const char *sortKey, c
         return SQLITE_OK;
     const std::string columns = selected + " FROM " + table;
     std::string sql;
+    PageMark mark;
+    // The mark and the rows it leads to are read in one read transaction, so
+    // no commit of another connection lands between them.
+    const bool ownTransaction = !searching && offset >= 0 && sqlite3_get_autocommit(db) &&
+                                sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!searching && offset >= 0 && findPageMark(db, table, sortKey, ppath, offset, &mark)) {
+        // From the kept mark at or before the page, a walk of at most a few
+        // hundred index entries of the mark's part of the view; a page that
+        // runs past the end of that part (the last folders) goes on with the
+        // first rows of the parts after it.
+        const std::string order = " ORDER BY type DESC, " + key + " COLLATE NOCASE, disp, id";
+        sql = columns + " WHERE id IN (SELECT id FROM (SELECT id FROM " + table + " WHERE ppath = ?1 AND type = ?2 AND " +
+              key + " COLLATE NOCASE >= ?3 AND (" + key + " COLLATE NOCASE, disp, id) >= (?3, ?4, ?5) ORDER BY " +
+              key + " COLLATE NOCASE, disp, id LIMIT ?6 OFFSET ?7) UNION ALL SELECT id FROM (SELECT id FROM " +
+              table + " WHERE ppath = ?1 AND type < ?2" + order + " LIMIT ?6))" + order + " LIMIT ?6";
+        page->reversed = false;
+        int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &page->stmt, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_text(page->stmt, 1, ppath.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_value(page->stmt, 2, mark.type);
+            sqlite3_bind_value(page->stmt, 3, mark.key);
+            sqlite3_bind_value(page->stmt, 4, mark.disp);
+            sqlite3_bind_value(page->stmt, 5, mark.id);
+            sqlite3_bind_int(page->stmt, 6, rows);
+            sqlite3_bind_int(page->stmt, 7, offset - mark.row);
+            page->inTransaction = ownTransaction;
+            return SQLITE_OK;
+        }
+        sqlite3_finalize(page->stmt);
+        page->stmt = nullptr;
+        page->reversed = total > 0 && offset + rows <= total && offset > total - offset - rows;
+    }
+    if (ownTransaction)
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     if (searching) {
         sql = columns + " WHERE type = 0 AND (" + key + " LIKE ?1 ESCAPE '\\' OR opinyin LIKE ?1 ESCAPE '\\')" +
               (page->reversed ? " ORDER BY type ASC, disp DESC, id DESC" : " ORDER BY type DESC, disp, id") +
