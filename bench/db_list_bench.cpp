@@ -1,8 +1,10 @@
-// Paging through a 100,000-game list: opening it (the row count and the
-// first page) and fetching pages at its start, middle and end with the
-// list's page query on its index, against the list's query without the index
-// and the plain LIMIT/OFFSET statement on the bare table. Builds its database under the folder given (default
-// /tmp/db_list_bench) and prints the best of several runs.
+// Paging through a 100,000-game list: the list window's whole open step
+// (count, letter groups, connection, first page) and pages at its start,
+// middle and end and after a letter-group jump, with the list's page query
+// from the marks kept beside the table, on the page index alone, and by the
+// plain LIMIT/OFFSET statement on the bare table. Builds its database under
+// the folder given (default /tmp/db_list_bench) and prints the best and the
+// median of several runs; the machine may be shared, so run it more than once.
 //
 //   db_list_bench [FOLDER]
 #include "deskui/library/db_cached_text_menu.h"
@@ -12,6 +14,7 @@
 #include "deskui/library/model/rom_page_query.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
@@ -21,7 +24,8 @@
 namespace {
 
 constexpr int kGames = 100000;
-constexpr int kRuns = 7;
+constexpr int kRuns = 15;
+constexpr int kSlowRuns = 3;
 constexpr int kPage = 6;
 
 void build(sqlite3 *db)
@@ -90,25 +94,32 @@ int count(sqlite3 *db)
     return countRows(db, "SELECT count(*) FROM \"FC_roms\" WHERE ppath = ?", ".", nullptr, nullptr);
 }
 
-template <typename F> double bestMs(F f)
+struct Timing {
+    double best = 0, median = 0;
+};
+
+template <typename F> Timing timed(int runs, F f)
 {
-    int64_t best = INT64_MAX;
-    for (int run = 0; run < kRuns; ++run) {
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
         int64_t start = libraryNowUs();
         f();
-        best = std::min(best, libraryNowUs() - start);
+        times.push_back((libraryNowUs() - start) / 1000.0);
     }
-    return best / 1000.0;
+    std::sort(times.begin(), times.end());
+    return Timing{times[0], times[times.size() / 2]};
 }
 
 struct Figures {
-    double open, start, middle, end;
+    Timing open, start, middle, end, jump;
 };
 
-Figures measure(const std::string &path, int total)
+// jumpRow: the first row of a letter group in the middle of the list, where
+// an R2 press puts the page.
+Figures measure(const std::string &path, int total, int jumpRow, int runs)
 {
     Figures f{};
-    f.open = bestMs([&] {
+    f.open = timed(runs, [&] {
         // A new connection each time, as a list opening its database.
         sqlite3 *db = nullptr;
         openRomCacheDb(path, CacheOpen::ReadWrite, &db);
@@ -118,32 +129,43 @@ Figures measure(const std::string &path, int total)
     });
     sqlite3 *db = nullptr;
     openRomCacheDb(path, CacheOpen::ReadWrite, &db);
-    f.start = bestMs([&] { page(db, 0, total); });
-    f.middle = bestMs([&] { page(db, kGames / 2, total); });
-    f.end = bestMs([&] { page(db, kGames - kPage, total); });
+    f.start = timed(runs, [&] { page(db, 0, total); });
+    f.middle = timed(runs, [&] { page(db, kGames / 2, total); });
+    f.end = timed(runs, [&] { page(db, kGames - kPage, total); });
+    f.jump = timed(runs, [&] { page(db, jumpRow, total); });
     sqlite3_close(db);
     return f;
 }
 
 // The whole open step of a list window, as the menu runs it: the view's
 // count and letter groups, the list's connection and its first page loaded
-// by the list's worker.
-double listOpenMs(EmuItem *emu)
+// by the list's worker. groups receives the list's letter groups.
+Timing listOpen(EmuItem *emu, int runs, std::vector<GroupItem> *groups)
 {
-    int64_t best = INT64_MAX;
-    for (int run = 0; run < kRuns; ++run) {
+    return timed(runs, [&] {
         DBCachedTextMenu list("FC", emu, 23, "", nullptr, nullptr);
         PrepareRomBrowserData data;
         data.list = &list;
         data.emu = emu;
         data.winType = 23;
-        int64_t start = libraryNowUs();
         prepare_rom_browser_menu_thread(&data);
         while (!list.itemAt(0))
-            usleep(50);
-        best = std::min(best, libraryNowUs() - start);
+            usleep(20);
+        if (groups)
+            *groups = *list.letterGroups();
+    });
+}
+
+// The first row of the group that starts nearest the middle of the list.
+int middleGroupRow(const std::vector<GroupItem> &groups)
+{
+    int row = 0, best = 0;
+    for (const GroupItem &group : groups) {
+        if (std::abs(row - kGames / 2) < std::abs(best - kGames / 2))
+            best = row;
+        row += group.count;
     }
-    return best / 1000.0;
+    return best;
 }
 
 // The single-emulator search: the count of a two-letter query over the
@@ -197,33 +219,55 @@ int main(int argc, char **argv)
     double indexMs = (libraryNowUs() - start) / 1000.0;
     sqlite3_close(db);
 
-    printf("games: %d, page: %d rows, best of %d runs\n", kGames, kPage, kRuns);
+    printf("games: %d, page: %d rows; best and median of %d runs (%d for the plain statement)\n", kGames, kPage,
+           kRuns, kSlowRuns);
     printf("table built in %.1f ms, page index in %.1f ms\n", buildMs, indexMs);
-    Figures helped = measure(path, kGames);
     EmuItem emu;
     emu.label = "FC";
     emu.rompath = folder;
-    double openStep = listOpenMs(&emu);
+    // The first open walks the view once and keeps its count, groups and
+    // marks beside the table; every later open reads them.
+    std::vector<GroupItem> groups;
+    Timing first = listOpen(&emu, 1, &groups);
+    Timing openStep = listOpen(&emu, kRuns, nullptr);
+    const int jumpRow = middleGroupRow(groups);
+    Figures kept = measure(path, kGames, jumpRow, kRuns);
 
+    // The same pages without the kept marks: the index alone.
+    openRomCacheDb(path, CacheOpen::ReadWrite, &db);
+    sqlite3_exec(db, "DROP TABLE \"FC_roms_marks\"", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    Figures indexOnly = measure(path, kGames, jumpRow, kRuns);
+    sPlainQuery = true;
     openRomCacheDb(path, CacheOpen::ReadWrite, &db);
     sqlite3_exec(db, "DROP INDEX \"FC_roms_page_pinyin\"", nullptr, nullptr, nullptr);
     sqlite3_close(db);
-    Figures listBare = measure(path, kGames);
-    sPlainQuery = true;
-    Figures bare = measure(path, 0);
+    Figures bare = measure(path, 0, jumpRow, kSlowRuns);
 
-    printf("%-28s %16s %16s %16s\n", "", "list, indexed", "list, no index", "plain, no index");
-    auto row = [](const char *what, double a, double b, double c) {
-        printf("%-28s %13.2f ms %13.2f ms %13.2f ms\n", what, a, b, c);
+    printf("%-30s %19s %19s %19s\n", "(best / median)", "kept marks + index", "index only", "plain, no index");
+    auto cell = [](Timing t) { printf(" %8.3f /%7.3f ms", t.best, t.median); };
+    auto row = [&](const char *what, Timing a, Timing b, Timing c) {
+        printf("%-30s", what);
+        cell(a);
+        cell(b);
+        cell(c);
+        printf("\n");
     };
-    row("open (count + first page)", helped.open, listBare.open, bare.open);
-    row("page at the start", helped.start, listBare.start, bare.start);
-    row("page in the middle", helped.middle, listBare.middle, bare.middle);
-    row("page at the end", helped.end, listBare.end, bare.end);
-    printf("%-28s %13.2f ms\n", "list window open step", openStep);
-    printf("  (count, letter groups, the list's connection and its first page)\n");
+    row("open (count + first page)", kept.open, indexOnly.open, bare.open);
+    row("page at the start", kept.start, indexOnly.start, bare.start);
+    row("page in the middle", kept.middle, indexOnly.middle, bare.middle);
+    row("page at the end", kept.end, indexOnly.end, bare.end);
+    printf("%-30s", "page after a letter jump");
+    cell(kept.jump);
+    cell(indexOnly.jump);
+    cell(bare.jump);
+    printf("  (row %d)\n", jumpRow);
+    printf("%-30s", "list window open step");
+    cell(openStep);
+    printf("\n  (count, letter groups, the list's connection and its first page)\n");
+    printf("%-30s %8.3f ms (walks the view once and keeps its summary)\n", "first open of the list", first.best);
     searchFigures(path, "ab");
-    printf("targets: every page under 5 ms, opening under 20 ms\n");
+    printf("targets: every page under 2 ms, the list window's open step under 10 ms\n");
     unlink(path.c_str());
     return 0;
 }
