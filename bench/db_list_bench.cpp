@@ -85,7 +85,7 @@ int page(sqlite3 *db, int offset, int total)
             sqlite3_column_text(stmt, c);
         ++rows;
     }
-    sqlite3_finalize(stmt);
+    finishRomPage(db, &query);
     return rows;
 }
 

@@ -112,7 +112,8 @@ Paths page(sqlite3 *db, const std::string &key, const std::string &ppath, int of
     Paths paths;
     while (query.stmt && sqlite3_step(query.stmt) == SQLITE_ROW)
         paths.push_back(reinterpret_cast<const char *>(sqlite3_column_text(query.stmt, 1)));
-    sqlite3_finalize(query.stmt);
+    finishRomPage(db, &query);
+    EXPECT_TRUE(sqlite3_get_autocommit(db)) << "the page ended what it held";
     if (query.reversed)
         std::reverse(paths.begin(), paths.end());
     return paths;
