@@ -1,7 +1,7 @@
 // The generic list window: its title, its saved state, the emulator grid
 // and the context menus of a game list.
+#include "app_window_test.h"
 #include "list_test_support.h"
-#include "shell_test_env.h"
 
 #include "deskui/app/app_setup.h"
 #include "deskui/app/menu_window.h"
@@ -23,29 +23,14 @@
 
 namespace {
 
-// Buttons act on release; the pump gives the code with the release.
-int press(OrvanisWindow &window, int button)
-{
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = SDL_JOYBUTTONDOWN;
-    event.jbutton.button = static_cast<Uint8>(button);
-    SDL_PushEvent(&event);
-    window.eventHandling();
-    event.type = SDL_JOYBUTTONUP;
-    SDL_PushEvent(&event);
-    return window.eventHandling();
-}
+using shelltest::pressButton;
 constexpr int kButtonMenu = 8;
 
-class ListWindow : public testing::Test {
+class ListWindow : public AppWindowTest {
 protected:
-    WindowStack mStack;
-
     void SetUp() override
     {
-        shelltest::loadBuiltInSkin();
-        setUpApplication();
+        AppWindowTest::SetUp();
         listtest::setConfirmSwap(0);
         clearEmusApps();
         for (const char *launch : {"/mnt/SDCARD/Emus/FC/launch.sh", "", "/mnt/SDCARD/Emus/FC/launch.sh2"}) {
@@ -56,16 +41,7 @@ protected:
             emu->background = "bg-of-" + std::string(launch);
             gEmuList.push_back(std::move(emu));
         }
-        gWinList = &mStack;
-        SDL_PumpEvents();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        resetEventPumpState();
-    }
-    void TearDown() override
-    {
-        freeWindows(mStack);
-        gWinList = nullptr;
-        clearEmusApps();
+        useOwnStack();
     }
 
     static void restore(MenuWindow &window, const char *json)
@@ -165,7 +141,7 @@ TEST_F(ListWindow, WithoutAListOnlyBackLeaves)
     window.init();
     ASSERT_EQ(window.mList, nullptr);
     window.draw();
-    auto code = [&](int button) { return press(window, button); };
+    auto code = [&](int button) { return pressButton(window, button); };
     EXPECT_EQ(code(0), CODE_BACK);
     EXPECT_EQ(code(1), -1);
     listtest::setConfirmSwap(1);
@@ -234,7 +210,7 @@ TEST_F(ListWindow, PagesOfOtherLayersOpenFromTheirCellsAndSavedStacks)
     // The list page's MENU is its own.
     MenuWindow listed(142, 36, nullptr);
     listed.init();
-    EXPECT_EQ(press(listed, kButtonMenu), CODE_MENU);
+    EXPECT_EQ(pressButton(listed, kButtonMenu), CODE_MENU);
     EXPECT_EQ(pages::sMenus, 1);
 
     // A saved stack builds the same classes.
@@ -292,7 +268,7 @@ TEST_F(ListWindow, TheContextMenuOfAGameList)
         list->mItemList.push_back(new TextMenuItem("row", nullptr, new GameRow(c.gameRow), true));
         window.mList = list;
         gLastListPopup = ShownPopup();
-        EXPECT_EQ(press(window, kButtonMenu), CODE_MENU) << c.what;
+        EXPECT_EQ(pressButton(window, kButtonMenu), CODE_MENU) << c.what;
         EXPECT_EQ(gLastListPopup.labels, c.labels) << c.what;
         if (!c.labels.empty()) {
             EXPECT_EQ(gLastListPopup.title, 1) << c.what;
@@ -309,7 +285,7 @@ TEST_F(ListWindow, TheContextMenuOfAGameList)
     MenuWindow empty("FC", 23, gEmuList[0].get());
     empty.mList = new TextMenu(nullptr, nullptr, 6, 0);
     gLastListPopup = ShownPopup();
-    EXPECT_EQ(press(empty, kButtonMenu), CODE_MENU);
+    EXPECT_EQ(pressButton(empty, kButtonMenu), CODE_MENU);
     EXPECT_TRUE(mStack.empty());
     EXPECT_EQ(gLastListPopup.title, -1);
 }

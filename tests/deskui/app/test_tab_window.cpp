@@ -2,7 +2,7 @@
 // sandbox's storage: which tabs show and which one starts, the tab moves, the
 // way back to the navigation page, the menu styles, the popups, edit mode and
 // the storage events.
-#include "shell_test_env.h"
+#include "app_window_test.h"
 
 #include "common/settings_store.h"
 #include "deskui/app/app_setup.h"
@@ -46,19 +46,7 @@ void app(const std::string &root, const std::string &folder)
                          R"({"label":")" + folder + R"(","icontop":"icon.png","launch":"launch.sh"})");
 }
 
-// Buttons act on release; the pump gives the code with the release.
-int pressOn(OrvanisWindow &window, int button)
-{
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = SDL_JOYBUTTONDOWN;
-    event.jbutton.button = static_cast<Uint8>(button);
-    SDL_PushEvent(&event);
-    window.eventHandling();
-    event.type = SDL_JOYBUTTONUP;
-    SDL_PushEvent(&event);
-    return window.eventHandling();
-}
+using shelltest::pressButton;
 constexpr int kButtonB = 0;
 constexpr int kButtonA = 1;
 
@@ -70,14 +58,11 @@ std::vector<int> titlesOf(const TabMenuWindow &window)
     return titles;
 }
 
-class TabWindow : public testing::Test {
+class TabWindow : public AppWindowTest {
 protected:
-    WindowStack mStack;
-
     void SetUp() override
     {
-        shelltest::loadBuiltInSkin();
-        setUpApplication();
+        AppWindowTest::SetUp();
         for (const char *path : {"/mnt/SDCARD/Emus", "/mnt/UDISK/Emus", "/mnt/SDCARD/Best", "/mnt/SDCARD/Apps",
                                  "/mnt/SDCARD/Ports", "/usr/orvani/apps"})
             shelltest::removeTree(path);
@@ -95,17 +80,12 @@ protected:
         gAllowFocusOnTab = 0;
         SetKeyShm(&gShmInfo, SLOT_MENU_STYLE_L1, kMenuStyleGrid);
         SetKeyShm(&gShmInfo, SLOT_CONFIRM_SWAP, 0);
-        gWinList = &mStack;
         gMainWindow = nullptr;
-        SDL_PumpEvents();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        resetEventPumpState();
+        useOwnStack();
     }
     void TearDown() override
     {
-        freeWindows(mStack);
-        gWinList = nullptr;
-        clearEmusApps();
+        AppWindowTest::TearDown();
         gEnableNetPlayTab = gEnablePortsTab = 1;
     }
 };
@@ -221,22 +201,22 @@ TEST_F(TabWindow, BackReturnsToTheNavigationPage)
 {
     TabMenuWindow window(0, false);
     window.init();
-    EXPECT_EQ(pressOn(window, kButtonB), CODE_BACK_TO_NAVIGATION);
+    EXPECT_EQ(pressButton(window, kButtonB), CODE_BACK_TO_NAVIGATION);
 
     gAllowFocusOnTab = 1;
     TabMenuWindow focusing(0, false);
     focusing.init();
-    EXPECT_EQ(pressOn(focusing, kButtonB), -1);
+    EXPECT_EQ(pressButton(focusing, kButtonB), -1);
     EXPECT_FALSE(focusing.mListFocused);
-    EXPECT_EQ(pressOn(focusing, kButtonB), CODE_BACK_TO_NAVIGATION);
+    EXPECT_EQ(pressButton(focusing, kButtonB), CODE_BACK_TO_NAVIGATION);
     // Confirm on the bar gives the focus back to the list.
-    pressOn(focusing, kButtonA);
+    pressButton(focusing, kButtonA);
     EXPECT_TRUE(focusing.mListFocused);
 
     // Without a navigation page back from the bar goes nowhere.
     gEnableHomeWindow = 0;
-    EXPECT_EQ(pressOn(focusing, kButtonB), -1);
-    EXPECT_EQ(pressOn(focusing, kButtonB), -1);
+    EXPECT_EQ(pressButton(focusing, kButtonB), -1);
+    EXPECT_EQ(pressButton(focusing, kButtonB), -1);
 }
 
 TEST_F(TabWindow, StartCyclesTheMenuStylesAndSavesEachTime)

@@ -88,9 +88,7 @@ protected:
         gRomIdxs.clear();
         unlink(WINDOW_STATE_FILE);
         unlink(LIST_POSITIONS_FILE);
-        SDL_PumpEvents();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        resetEventPumpState();
+        shelltest::emptyEventQueue();
         gEnableHomeWindow = 1;
         gMainWindow = nullptr;
         // Fast frames keep the loop tests short.
@@ -332,8 +330,9 @@ TEST_F(WindowLoop, EachSavedTypeComesBackAsItsClass)
                            : dynamic_cast<StoreItemDetailWindow *>(window) ? "store item"
                                                                    : "other";
         EXPECT_STREQ(kind, table[i].kind) << "type " << table[i].type;
-        if (auto *list = dynamic_cast<MenuWindow *>(window))
+        if (auto *list = dynamic_cast<MenuWindow *>(window)) {
             EXPECT_EQ(list->mList, nullptr) << "type " << table[i].type;
+        }
     }
     EXPECT_EQ(gMainWindow, stack[1]);
     gMainWindow = nullptr;
@@ -444,24 +443,6 @@ TEST(FramePacing, TenFramesASecondIdleAndAboutThirtyBoosted)
     s_bootFpsTimeout = 0;
 }
 
-} // namespace
-
-namespace {
-
-int homeCodeFor(HomeWindow &home, int button)
-{
-    SDL_Event down, up;
-    SDL_zero(down);
-    down.type = SDL_JOYBUTTONDOWN;
-    down.jbutton.button = static_cast<Uint8>(button);
-    up = down;
-    up.type = SDL_JOYBUTTONUP;
-    SDL_PushEvent(&down);
-    home.eventHandling();
-    SDL_PushEvent(&up);
-    return home.eventHandling();
-}
-
 // Slot 19 swaps the confirm and back buttons; X always goes back.
 TEST_F(WindowLoop, TheConfirmSwapOfSlot19)
 {
@@ -476,7 +457,7 @@ TEST_F(WindowLoop, TheConfirmSwapOfSlot19)
     };
     for (const auto &row : table) {
         SetKeyShm(&gShmInfo, SLOT_CONFIRM_SWAP, row.swap);
-        EXPECT_EQ(homeCodeFor(home, row.button), row.code) << "swap " << row.swap << " button " << row.button;
+        EXPECT_EQ(shelltest::pressButton(home, row.button), row.code) << "swap " << row.swap << " button " << row.button;
     }
     SetKeyShm(&gShmInfo, SLOT_CONFIRM_SWAP, 0);
     ASSERT_EQ(stack.size(), 1u);

@@ -2,6 +2,7 @@
 
 #include "common/settings_store.h"
 #include "deskui/shell/background.h"
+#include "deskui/shell/event_pump.h"
 #include "deskui/shell/lru_cache.h"
 #include "deskui/shell/screen.h"
 #include "deskui/shell/theme.h"
@@ -165,6 +166,26 @@ void removeTree(const std::string &path)
 {
     std::error_code error;
     std::filesystem::remove_all(path, error);
+}
+
+void emptyEventQueue()
+{
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    resetEventPumpState();
+}
+
+int pressButton(OrvanisWindow &window, int button)
+{
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_JOYBUTTONDOWN;
+    event.jbutton.button = static_cast<Uint8>(button);
+    SDL_PushEvent(&event);
+    window.eventHandling();
+    event.type = SDL_JOYBUTTONUP;
+    SDL_PushEvent(&event);
+    return window.eventHandling();
 }
 
 } // namespace shelltest

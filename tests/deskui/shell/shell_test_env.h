@@ -3,6 +3,8 @@
 // under /usr/orvani/res as on the console (the sandbox's own folder), the
 // working folder /usr/orvani/bin, SDL with its dummy video and audio
 // drivers and the menu's window and software renderer.
+#include "deskui/shell/window.h"
+
 #include <SDL2/SDL.h>
 #include <cstdint>
 #include <string>
@@ -26,6 +28,13 @@ std::vector<uint32_t> readScreen();
 Box litBox(const std::vector<uint32_t> &pixels, const SDL_Rect &area = {0, 0, 1280, 720});
 // Saves what is on the screen for a person to look at (the sandbox's /tmp).
 void saveScreen(const std::string &path);
+
+// Starts from an empty event queue and a fresh event pump (no key held, no
+// repeat pending).
+void emptyEventQueue();
+// Presses and releases a pad button on a window; buttons act on release, so
+// this is the code the window returns with the release.
+int pressButton(OrvanisWindow &window, int button);
 
 // Writes a file, making its folders.
 void writeFile(const std::string &path, const std::string &content);
