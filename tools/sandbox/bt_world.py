@@ -16,46 +16,34 @@ writes).
 
 Tests import this module (tools/sandbox on sys.path) and use World().
 """
-import contextlib
-import fcntl
 import json
 import os
 import select
 import sys
 import time
 
+from world_file import WorldFile
+
 BT_DIR = "/fakes/bt"
-WORLD_FILE = BT_DIR + "/world.json"
+_WORLD = WorldFile(BT_DIR)
+WORLD_FILE = _WORLD.path
 REQUESTS = BT_DIR + "/requests.jsonl"
 REQUEST_FIFO = "/tmp/bluetooth_request"
 RESULT_FIFO = "/tmp/bluetooth_result"
 READY = "/tmp/bluetooth_ready"
 
 
-@contextlib.contextmanager
 def locked_world(write=True):
-    os.makedirs(BT_DIR, exist_ok=True)
-    with open(BT_DIR + "/lock", "a") as lock:
-        fcntl.flock(lock, fcntl.LOCK_EX)
-        with open(WORLD_FILE) as f:
-            world = json.load(f)
-        yield world
-        if write:
-            tmp = WORLD_FILE + ".tmp"
-            with open(tmp, "w") as f:
-                json.dump(world, f, indent=1)
-            os.replace(tmp, WORLD_FILE)
+    return _WORLD.locked(write)
 
 
 class World:
     """Devices in range and paired, and how the daemon answers."""
 
     def __init__(self, fresh=True, delivery="whole"):
-        if fresh or not os.path.exists(WORLD_FILE):
-            os.makedirs(BT_DIR, exist_ok=True)
-            with open(WORLD_FILE, "w") as f:
-                json.dump({"devices": {}, "order": [], "delivery": delivery, "scan_error": False,
-                           "powered": False, "scanning": False, "generation": 0}, f)
+        if fresh or not _WORLD.exists():
+            _WORLD.create({"devices": {}, "order": [], "delivery": delivery, "scan_error": False,
+                           "powered": False, "scanning": False, "generation": 0})
 
     def add_device(self, address, name, icon="audio-headphones", rssi="-60", theclass="0x240404",
                    paired=False, connected=False, pair="ok", in_range=True):

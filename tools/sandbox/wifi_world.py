@@ -31,7 +31,6 @@ one) after "connect_delay" status polls; a wrong key leaves it in
 4WAY_HANDSHAKE; a network that leaves range leaves it SCANNING.
 """
 import binascii
-import contextlib
 import fcntl
 import hashlib
 import importlib.machinery
@@ -40,8 +39,11 @@ import json
 import os
 import sys
 
+from world_file import WorldFile
+
 WORLD_DIR = "/fakes/wifi"
-WORLD_FILE = WORLD_DIR + "/world.json"
+_WORLD = WorldFile(WORLD_DIR)
+WORLD_FILE = _WORLD.path
 CONFIG_LOG = WORLD_DIR + "/configs.jsonl"
 HERE = os.path.dirname(os.path.realpath(__file__))
 
@@ -68,24 +70,13 @@ def ssid_bytes(hexed):
     return bytes.fromhex(hexed)
 
 
-@contextlib.contextmanager
 def locked_world(write=True):
     """The world under its lock; changes are written back when write is set."""
-    os.makedirs(WORLD_DIR, exist_ok=True)
-    with open(WORLD_DIR + "/lock", "a") as lock:
-        fcntl.flock(lock, fcntl.LOCK_EX)
-        with open(WORLD_FILE) as f:
-            world = json.load(f)
-        yield world
-        if write:
-            tmp = WORLD_FILE + ".tmp"
-            with open(tmp, "w") as f:
-                json.dump(world, f, indent=1)
-            os.replace(tmp, WORLD_FILE)
+    return _WORLD.locked(write)
 
 
 def exists():
-    return os.path.exists(WORLD_FILE)
+    return _WORLD.exists()
 
 
 class World:
@@ -93,11 +84,9 @@ class World:
 
     def __init__(self, fresh=True, **settings):
         if fresh or not exists():
-            os.makedirs(WORLD_DIR, exist_ok=True)
             world = dict(DEFAULT, networks=[], saved=[])
             world.update(settings)
-            with open(WORLD_FILE, "w") as f:
-                json.dump(world, f, indent=1)
+            _WORLD.create(world)
 
     def add_network(self, ssid, signal=-55, psk=None, bssid=None, freq=2437, flags=None):
         """A network in range; psk None is an open one. A second access point
