@@ -9,6 +9,7 @@
 #include "deskui/library/model/rom_page_query.h"
 #include "deskui/library/model/rom_win_idx.h"
 #include "deskui/library/model/scan_progress.h"
+#include "deskui/library/model/view_summary.h"
 #include "deskui/library/scanning_screen.h"
 #include "deskui/shell/toast.h"
 
@@ -385,9 +386,17 @@ int DBCachedTextMenu::countViewLocked(int *rc)
     }
     const std::string table = romTableIdentifier(mTableName);
     const std::string key = sortKeyOf(*mEmu);
-    if (mSearchStr.empty())
+    if (mSearchStr.empty()) {
+        // A kept count follows every removal, so it needs no pass over the
+        // table after a game is deleted.
+        ViewSummary summary;
+        if (readViewSummary(mConnection.db, mTableName, key.c_str(), mPpath, &summary) == SQLITE_OK) {
+            *rc = SQLITE_OK;
+            return summary.rows;
+        }
         return countRows(mConnection.db, "SELECT count(*) FROM " + table + " WHERE ppath = ?", mPpath.c_str(),
                          nullptr, rc);
+    }
     return countRows(mConnection.db,
                      "SELECT count(*) FROM " + table + " WHERE type = 0 AND (" + key + " LIKE ?1 ESCAPE '\\' OR " +
                          "opinyin LIKE ?1 ESCAPE '\\')",

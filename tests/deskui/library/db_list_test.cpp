@@ -7,6 +7,7 @@
 #include "deskui/library/model/rom_cache_db.h"
 #include "deskui/library/model/rom_page_query.h"
 #include "deskui/library/model/rom_win_idx.h"
+#include "deskui/library/model/view_summary.h"
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/notify_window.h"
 #include "deskui/shell/toast.h"
@@ -422,6 +423,33 @@ TEST_F(DbList, RemovingAGameTakesFileRowFavouritesAndRecentEntry)
     auto *moved = waitForRow(*list, 2);
     ASSERT_NE(moved, nullptr);
     EXPECT_EQ(moved->getLabel(), "Game 003");
+}
+
+// With the count, groups and marks kept beside the table, a removal leaves
+// the list with the plain count and the rows the plain order gives, on
+// both sides of the removed row and of a mark.
+TEST_F(DbList, RemovalFromAListWithAKeptSummary)
+{
+    makeDatabase(games(600));
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(openRomCacheDb(kDb, CacheOpen::ReadWrite, &db), SQLITE_OK);
+    ASSERT_EQ(ensureRomPageIndex(db, "FC", "pinyin"), SQLITE_OK);
+    ViewSummary summary;
+    ASSERT_EQ(keepViewSummary(db, "FC", "pinyin", ".", &summary), SQLITE_OK);
+    sqlite3_close(db);
+    auto list = open(600);
+    for (int removed : {300, 256, 0}) {
+        runJob(*list, removed, 1);
+        ASSERT_TRUE(list->removeGame(removed)) << removed;
+        const fixture::Rows plain =
+            fixture::query(kDb, "SELECT disp FROM \"FC_roms\" ORDER BY pinyin COLLATE NOCASE, disp, id");
+        EXPECT_EQ(list->getListNum(), static_cast<int>(plain.size()));
+        for (int row : {0, 250, 255, 256, 299, 300, 301, static_cast<int>(plain.size()) - 1}) {
+            runJob(*list, row, 1);
+            ASSERT_NE(list->itemAt(row), nullptr) << row;
+            EXPECT_EQ(list->itemAt(row)->getLabel(), plain[row][0]) << "row " << row << " after removing " << removed;
+        }
+    }
 }
 
 TEST_F(DbList, RemovalDeletesOnlyFilesInsideTheRomFolder)
