@@ -147,27 +147,47 @@ int getLCDBrightness()
     return value;
 }
 
-int setColorBrightness(int level)
+void storeColorBrightness(int level)
 {
     sColorBrightness = std::clamp(level, 1, 10);
+}
+
+void storeContrast(int level)
+{
+    sColorContrast = std::clamp(level, 1, 10);
+}
+
+void storeColorTemperature(int level)
+{
+    sColorTemperature = std::clamp(level, 0, 20);
+}
+
+void storeSaturation(int level)
+{
+    sColorSaturation = std::clamp(level, 0, 10);
+}
+
+int setColorBrightness(int level)
+{
+    storeColorBrightness(level);
     return writeColourAttr("enhance_bright", sColorBrightness * 10);
 }
 
 int setContrast(int level)
 {
-    sColorContrast = std::clamp(level, 1, 10);
+    storeContrast(level);
     return writeColourAttr("enhance_contrast", sColorContrast * 10);
 }
 
 int setColorTemperature(int level)
 {
-    sColorTemperature = std::clamp(level, 0, 20);
+    storeColorTemperature(level);
     return writeColourAttr("color_temperature", (sColorTemperature - 10) * 5);
 }
 
 int setSaturation(int level)
 {
-    sColorSaturation = std::clamp(level, 0, 10);
+    storeSaturation(level);
     return writeColourAttr("enhance_saturation", sColorSaturation * 10);
 }
 

@@ -21,6 +21,11 @@ int setColorBrightness(int level);
 int setContrast(int level);
 int setColorTemperature(int level);
 int setSaturation(int level);
+// The same levels clamped and stored only, the display left as it is.
+void storeColorBrightness(int level);
+void storeContrast(int level);
+void storeColorTemperature(int level);
+void storeSaturation(int level);
 
 // LED animation driver.
 int setLEDLR(const char *rgbHex, int duration, int cycles);

@@ -3,6 +3,7 @@
 #include "common/file_helpers.h"
 #include "common/logger.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,8 +29,12 @@ const LanguageLocale kLanguageLocales[] = {
 
 cJSON *findMember(const cJSON *object, const char *name)
 {
+    // Every reader looks up dozens of names in objects of dozens of members:
+    // the first letter rules out most members without the whole comparison.
+    const int first = tolower(static_cast<unsigned char>(name[0]));
     for (cJSON *item = object->child; item; item = item->next)
-        if (item->string && strcasecmp(item->string, name) == 0)
+        if (item->string && tolower(static_cast<unsigned char>(item->string[0])) == first &&
+            strcasecmp(item->string, name) == 0)
             return item;
     return nullptr;
 }

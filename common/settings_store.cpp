@@ -59,7 +59,24 @@ void setStoreUrl(const char *url)
     gStoreUrl = url ? strdup(url) : nullptr;
 }
 
-void applyDefaults(ShmInfo *shm)
+struct ColourSetters {
+    int (*brightness)(int);
+    int (*contrast)(int);
+    int (*temperature)(int);
+    int (*saturation)(int);
+};
+
+template <void (*store)(int)> int storeOnly(int level)
+{
+    store(level);
+    return 0;
+}
+
+const ColourSetters kColoursToDisplay = {setColorBrightness, setContrast, setColorTemperature, setSaturation};
+const ColourSetters kColourLevelsOnly = {storeOnly<storeColorBrightness>, storeOnly<storeContrast>,
+                                         storeOnly<storeColorTemperature>, storeOnly<storeSaturation>};
+
+void applyDefaults(ShmInfo *shm, const ColourSetters &colours)
 {
     SetKeyShm(shm, SLOT_VOLUME, 14);
     SetKeyShm(shm, SLOT_KEYMAP, 0);
@@ -86,10 +103,10 @@ void applyDefaults(ShmInfo *shm)
     s24HourClock = 1;
     sSyncTimeFromNetwork = 1;
     setStoreUrl(nullptr);
-    setColorBrightness(5);
-    setContrast(5);
-    setColorTemperature(10);
-    setSaturation(5);
+    colours.brightness(5);
+    colours.contrast(5);
+    colours.temperature(10);
+    colours.saturation(5);
     gEnableHomeWindow = 1;
     gAllowFocusOnTab = 1;
     gEnableFavoriteTab = 1;
@@ -169,7 +186,7 @@ void loadColour(const cJSON *root, const char *name, int (*setter)(int))
         setter(v);
 }
 
-void applyFile(ShmInfo *shm, const cJSON *root, char **themePath)
+void applyFile(ShmInfo *shm, const cJSON *root, char **themePath, const ColourSetters &colours)
 {
     loadRanged(shm, root, "vol", SLOT_VOLUME, 20, 14);
     loadRanged(shm, root, "keymap", SLOT_KEYMAP, 1, 0);
@@ -211,10 +228,10 @@ void applyFile(ShmInfo *shm, const cJSON *root, char **themePath)
             oprintf("ignore invalid timezone %s\n", name.c_str());
         }
     }
-    loadColour(root, "colortemperature", setColorTemperature);
-    loadColour(root, "colorbrightness", setColorBrightness);
-    loadColour(root, "colorcontrast", setContrast);
-    loadColour(root, "colorsaturation", setSaturation);
+    loadColour(root, "colortemperature", colours.temperature);
+    loadColour(root, "colorbrightness", colours.brightness);
+    loadColour(root, "colorcontrast", colours.contrast);
+    loadColour(root, "colorsaturation", colours.saturation);
     loadStoredVariable(root, "enablehome", &gEnableHomeWindow, 1);
     loadStoredVariable(root, "focusontab", &gAllowFocusOnTab, 1);
     loadFlagSlot(shm, root, "bconfirm", SLOT_CONFIRM_SWAP, 0);
@@ -264,15 +281,16 @@ bool isMemberOrVariant(const char *member, const char *name)
 }
 } // namespace
 
-int loadSystemStateText(ShmInfo *shm, const char *text, char **themePath)
+int loadSystemStateText(ShmInfo *shm, const char *text, char **themePath, SettingsColours colours)
 {
+    const ColourSetters &setters = colours == SETTINGS_COLOURS_TO_DISPLAY ? kColoursToDisplay : kColourLevelsOnly;
     cJSON *root = text ? cJSON_ParseWithOpts(text, nullptr, 1) : nullptr; // trailing bytes mean a damaged file
     if (!cJSON_IsObject(root)) {
         cJSON_Delete(root);
-        applyDefaults(shm);
+        applyDefaults(shm, setters);
         return -1;
     }
-    applyFile(shm, root, themePath);
+    applyFile(shm, root, themePath, setters);
     cJSON_Delete(root);
     return 0;
 }

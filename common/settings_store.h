@@ -60,9 +60,13 @@ extern int sEnableBatteryTemp;
 // the defaults when it is missing or invalid. themePath (may be null)
 // receives a new malloc'ed copy of the theme path, or null.
 void loadSystemState(ShmInfo *shm, char **themePath);
+// Whether a load writes the colour levels it takes to the display, as the
+// programs do, or only keeps them (a reader of the text alone).
+enum SettingsColours { SETTINGS_COLOURS_TO_DISPLAY, SETTINGS_COLOURS_KEPT };
 // The same over the file's text (null for a missing file). 0 when the text
 // was a settings object, -1 when the defaults were applied instead.
-int loadSystemStateText(ShmInfo *shm, const char *text, char **themePath);
+int loadSystemStateText(ShmInfo *shm, const char *text, char **themePath,
+                        SettingsColours colours = SETTINGS_COLOURS_TO_DISPLAY);
 // A factory reset deletes the settings file so the next start takes the
 // defaults: from then on until the program ends, the full save writes
 // nothing, so no later save (a page closing, a theme switch) brings the old

@@ -40,6 +40,9 @@ bool sInterrupted = false;
 // wait for a stopping thread.
 std::condition_variable sPlayChanged;
 
+// False only for a reader of the requests alone (see playback.h).
+bool sStartsPlayThread = true;
+
 constexpr auto kIdleWait = std::chrono::milliseconds(100);
 constexpr auto kEndWait = std::chrono::milliseconds(2000);
 
@@ -195,6 +198,8 @@ void play_file_locked(std::unique_lock<std::mutex> &lock, const std::string &pat
     sPlayChanged.wait(lock, [] { return sThreadState != PLAY_THREAD_STOPPING; });
     endChildLocked();
     play_set_pending_locked(path);
+    if (!sStartsPlayThread)
+        return;
     if (sThreadState == PLAY_THREAD_RUNNING) {
         sPlayChanged.notify_all();
         return;
@@ -208,6 +213,12 @@ void play_file_locked(std::unique_lock<std::mutex> &lock, const std::string &pat
     else
         oprintf("start play thread failed\n");
     pthread_attr_destroy(&attr);
+}
+
+void playback_set_play_thread(bool starts)
+{
+    std::lock_guard<std::mutex> guard(sPlayLock);
+    sStartsPlayThread = starts;
 }
 
 void playback_stop()

@@ -13,6 +13,12 @@ extern std::atomic<int> gMusicVolume;
 // with the lock released, for a stopping play thread to finish first.
 void play_file_locked(std::unique_lock<std::mutex> &lock, const std::string &path);
 
+// Whether play_file_locked starts the play thread (the server always does).
+// Without it a play request only makes the song the pending one: no thread
+// and no outside program, for a reader of the requests alone (the fuzz
+// target of the command dispatch).
+void playback_set_play_thread(bool starts);
+
 // Ends the player and lets the play thread finish.
 void playback_stop();
 

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,6 +61,18 @@ bool appendLines(const std::string &file, const std::string &lines)
 }
 } // namespace
 
+namespace {
+std::string keyValueIn(std::istream &in, const std::string &key)
+{
+    const std::string prefix = key + "=";
+    std::string word;
+    while (in >> word)
+        if (word.compare(0, prefix.size(), prefix) == 0)
+            return word.substr(prefix.size());
+    return std::string();
+}
+} // namespace
+
 std::string getkeyvalue(const std::string &file, const std::string &key)
 {
     std::ifstream in(file);
@@ -67,12 +80,13 @@ std::string getkeyvalue(const std::string &file, const std::string &key)
         oprintf("opening %s fail\n", file.c_str());
         return std::string();
     }
-    const std::string prefix = key + "=";
-    std::string word;
-    while (in >> word)
-        if (word.compare(0, prefix.size(), prefix) == 0)
-            return word.substr(prefix.size());
-    return std::string();
+    return keyValueIn(in, key);
+}
+
+std::string keyValueOfText(const std::string &text, const std::string &key)
+{
+    std::istringstream in(text);
+    return keyValueIn(in, key);
 }
 
 HotspotSave saveHotspotValue(const std::string &file, const std::string &key, const std::string &text)

@@ -7,6 +7,8 @@
 // The value of the first white-space-separated word of the file that begins
 // with key and "="; empty when there is none or the file cannot be read.
 std::string getkeyvalue(const std::string &file, const std::string &key);
+// The same over the file's text.
+std::string keyValueOfText(const std::string &text, const std::string &key);
 
 // What saving a typed value did.
 enum HotspotSave {

@@ -120,20 +120,25 @@ bool readLangFile(const char *path, LanguageStrs &out)
         free(text);
         return false;
     }
+    bool ok = readLangText(path, text, out);
+    free(text);
+    return ok;
+}
+
+bool readLangText(const char *path, const char *text, LanguageStrs &out)
+{
+    out.strings.clear();
+    out.icon.clear();
     const char *slash = strrchr(path, '/');
-    if (!slash) {
-        free(text);
+    if (!slash)
         return false;
-    }
     out.name = slash + 1;
     cJSON *root = cJSON_Parse(text);
     if (!root) {
         const char *error = cJSON_GetErrorPtr();
         oprintf("parse %s content fail:%s\n", path, error ? error : "");
-        free(text);
         return false;
     }
-    free(text);
     bool ok = false;
     const cJSON *lang = jsonGetItem(root, "lang");
     if (!cJSON_IsString(lang)) {

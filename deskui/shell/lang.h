@@ -26,6 +26,8 @@ extern std::vector<LanguageDesc> sLangDesc;
 // Reads ../res/lang (writing en.lang and the short files when missing).
 void initLang();
 bool readLangFile(const char *path, LanguageStrs &out);
+// The same over the file's text; path names the language and its messages.
+bool readLangText(const char *path, const char *text, LanguageStrs &out);
 bool genShortLangFile(std::string name);
 // The string of an index in the current language; English where the
 // language lacks it, "" below 0, "wrongbeef" above 212. Never null.

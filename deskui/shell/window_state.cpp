@@ -10,36 +10,51 @@
 #include <string>
 #include <unistd.h>
 
-int restoreWindowsFromText(const char *text, size_t length, WindowStack &stack, RestoredWindowHook restoredHook)
+SavedWindowStack::~SavedWindowStack()
 {
-    cJSON *root = cJSON_ParseWithLength(text, length);
-    if (!root)
-        return 0;
-    int restored = 0;
-    const cJSON *list = jsonGetItem(root, "list");
-    const cJSON *element = nullptr;
-    cJSON_ArrayForEach(element, list)
+    cJSON_Delete(mRoot);
+}
+
+bool readWindowStack(const char *text, size_t length, SavedWindowStack *stack)
+{
+    stack->windows.clear();
+    cJSON_Delete(stack->mRoot);
+    stack->mRoot = text ? cJSON_ParseWithLength(text, length) : nullptr;
+    if (!stack->mRoot)
+        return false;
+    cJSON *element = nullptr;
+    cJSON_ArrayForEach(element, jsonGetItem(stack->mRoot, "list"))
     {
         const cJSON *title = jsonGetItem(element, "title");
         const cJSON *type = jsonGetItem(element, "type");
-        if (!cJSON_IsNumber(title) || !cJSON_IsNumber(type))
-            continue;
+        if (cJSON_IsNumber(title) && cJSON_IsNumber(type))
+            stack->windows.push_back({title->valueint, type->valueint, element});
+    }
+    return true;
+}
+
+int restoreWindowsFromText(const char *text, size_t length, WindowStack &stack, RestoredWindowHook restoredHook)
+{
+    SavedWindowStack saved;
+    if (!readWindowStack(text, length, &saved))
+        return 0;
+    int restored = 0;
+    for (const SavedWindow &entry : saved.windows) {
         WindowRequest request;
-        request.type = type->valueint;
-        request.titleId = title->valueint;
+        request.type = entry.type;
+        request.titleId = entry.title;
         OrvanisWindow *window = makeWindow(request);
         if (!window)
             continue;
-        window->mTitle = title->valueint;
-        window->mType = type->valueint;
-        window->restoreState(const_cast<cJSON *>(element));
+        window->mTitle = entry.title;
+        window->mType = entry.type;
+        window->restoreState(entry.state);
         window->init();
         stack.push_back(window);
         if (restoredHook)
             restoredHook(window);
         ++restored;
     }
-    cJSON_Delete(root);
     return restored;
 }
 

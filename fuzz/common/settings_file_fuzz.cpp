@@ -1,7 +1,9 @@
 // The settings file /mnt/UDISK/system.json as any program loads it, then the
 // round trips of both saves: the full save read back and saved again gives
 // the same text, and the one-member save of the volume or backlight reads
-// back as the value written, whatever else the file held.
+// back as the value written, whatever else the file held. The loads keep the
+// colour levels without writing them to the display: the device files are
+// the programs' side effect, not the file's reading.
 #include "fuzz_check.h"
 
 #include "common/localized_json.h"
@@ -17,7 +19,7 @@ ShmInfo sShm{-1, sSlots};
 void resetState()
 {
     setSystemLanguage("en.lang");
-    loadSystemStateText(&sShm, nullptr, nullptr);
+    loadSystemStateText(&sShm, nullptr, nullptr, SETTINGS_COLOURS_KEPT);
 }
 
 void expectSlotsInRange()
@@ -40,7 +42,7 @@ std::string loadAndSave(const char *text, int *rc)
 {
     resetState();
     char *theme = nullptr;
-    *rc = loadSystemStateText(&sShm, text, &theme);
+    *rc = loadSystemStateText(&sShm, text, &theme, SETTINGS_COLOURS_KEPT);
     std::string saved = systemStateText(&sShm, theme);
     free(theme);
     return saved;
@@ -73,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (keyRc != 0)
             continue;
         // The load always sets both slots, so no reset is needed first.
-        fuzzExpect(loadSystemStateText(&sShm, updated.c_str(), nullptr) == 0, "the one-member save's text loads");
+        fuzzExpect(loadSystemStateText(&sShm, updated.c_str(), nullptr, SETTINGS_COLOURS_KEPT) == 0,
+                   "the one-member save's text loads");
         fuzzExpect(GetKeyShm(&sShm, member.slot) == value, "the member written is the member read");
     }
     return 0;

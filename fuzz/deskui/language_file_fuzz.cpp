@@ -1,27 +1,19 @@
 // A language file (res/lang/*.lang, or one a theme brings) as the menu reads
 // it. Every string it keeps is one the menu can print with the built-in
 // string's arguments: it formats, quickly, to a text of sensible length.
+// The text is read as the file reader hands it on, without the file.
 #include "fuzz_check.h"
 
 #include "deskui/shell/lang.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <sys/stat.h>
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    fuzzRequireSandbox();
-    mkdir("/tmp/fuzz-lang", 0755);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const char path[] = "/tmp/fuzz-lang/xx.lang";
-    fuzzWriteFile(path, data, size);
     LanguageStrs strs;
-    if (!readLangFile(path, strs))
+    if (!readLangText(path, fuzzText(data, size).c_str(), strs))
         return 0;
     fuzzExpect(strs.name == "xx.lang", "a language is named after its file");
     for (const auto &[index, text] : strs.strings) {

@@ -1,6 +1,8 @@
 // The list positions file (/mnt/romwinidx.json) as the menu reads it at
 // start, written back at the next launch and read again: the same positions,
-// each one a list could have written.
+// each one a list could have written, and writing those again gives the
+// same text. The file is read and written as text: the atomic replacement
+// of the file is the kill tests' part.
 #include "fuzz_check.h"
 
 #include "deskui/library/model/rom_win_idx.h"
@@ -20,27 +22,22 @@ bool samePositions(const std::vector<RomWinIdx> &a, const std::vector<RomWinIdx>
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    fuzzRequireSandbox();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    fuzzWriteFile(LIST_POSITIONS_FILE, data, size);
     gRomIdxs.clear();
-    readListPositions();
+    readListPositionsText(fuzzText(data, size).c_str());
     std::vector<RomWinIdx> first = gRomIdxs;
     for (const RomWinIdx &idx : first) {
         fuzzExpect(!idx.key.empty() && idx.key[0] == '/', "a position belongs to a full folder path");
         fuzzExpect(idx.cursor >= 0 && idx.pageStart >= 0 && idx.pageStart <= idx.pageEnd,
                    "a position is one a list could have written");
     }
-    writeListPositions();
+    std::string written = listPositionsText();
     gRomIdxs.clear();
-    readListPositions();
+    fuzzExpect(readListPositionsText(written.c_str()) == static_cast<int>(first.size()),
+               "every position written is restored");
     fuzzExpect(samePositions(first, gRomIdxs), "the positions written are read back");
+    fuzzExpect(listPositionsText() == written, "writing the positions again gives the same text");
     gRomIdxs.clear();
     return 0;
 }

@@ -3,7 +3,9 @@
 // connection code, which parses each request and runs its command. Every
 // answer must be one whole frame holding a JSON object in valid UTF-8, as a
 // strict client expects.
-// The commands change the song lists on the card and start the player, so
+// A play request chooses its song as the server's does, but starts no play
+// thread: the outside player, tag reader and cover extractor it would run
+// read no request bytes. The commands change the song lists on the card, so
 // this target runs only in the sandbox.
 #include "fuzz_check.h"
 #include "socket_bytes.h"
@@ -100,6 +102,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     makeFile("/mnt/SDCARD/Music/a.mp3");
     makeFile("/mnt/SDCARD/Music/b.flac");
     makeFile("/mnt/SDCARD/Music/sub/c.wav");
+    playback_set_play_thread(false);
     return 0;
 }
 

@@ -136,6 +136,35 @@ TEST_F(SettingsStore, MissingOrInvalidFileGivesTheDefaults)
     }
 }
 
+TEST_F(SettingsStore, ALoadThatKeepsTheColoursLeavesTheDisplayAlone)
+{
+    const char kBright[] = "/sys/devices/virtual/disp/disp/attr/enhance_bright";
+    const char kTemperature[] = "/sys/devices/virtual/disp/disp/attr/color_temperature";
+    struct Case {
+        const char *text; // null: no file
+        int brightness, temperature;
+    };
+    const Case cases[] = {{R"({"colorbrightness": 9, "colortemperature": 30})", 9, 20}, {nullptr, 5, 10}};
+    for (const Case &c : cases) {
+        storeColorBrightness(1);
+        storeColorTemperature(0);
+        sandbox::writeFile(kBright, "untouched");
+        sandbox::writeFile(kTemperature, "untouched");
+        loadSystemStateText(&mShm, c.text, nullptr, SETTINGS_COLOURS_KEPT);
+        EXPECT_EQ(sandbox::readFile(kBright), "untouched");
+        EXPECT_EQ(sandbox::readFile(kTemperature), "untouched");
+        // Clamped as the display setters clamp, and saved by the next save.
+        EXPECT_EQ(getColorBrightness(), c.brightness);
+        EXPECT_EQ(getColorTemperature(), c.temperature);
+        cJSON *saved = cJSON_Parse(systemStateText(&mShm, nullptr).c_str());
+        EXPECT_EQ(cJSON_GetObjectItem(saved, "colorbrightness")->valueint, c.brightness);
+        cJSON_Delete(saved);
+        // The programs' load writes what it takes.
+        loadSystemStateText(&mShm, c.text, nullptr);
+        EXPECT_EQ(sandbox::readFile(kBright), std::to_string(c.brightness * 10));
+    }
+}
+
 TEST_F(SettingsStore, LanguageSwitchesLocalizedLookupsPartWay)
 {
     // "vol" comes before "language" in the load, "netplay" after it.

@@ -49,11 +49,8 @@ namespace {
 constexpr size_t kRecentLineMax = 1024 * 1024;
 } // namespace
 
-void loadRecentList(const char *path)
+void readRecentList(FILE *fp)
 {
-    FILE *fp = fopen(path, "re");
-    if (!fp)
-        return;
     std::lock_guard<std::recursive_mutex> hold(gRecentListLock);
     // Lines are read whole: one the menu wrote is never cut, however many
     // control bytes its label escapes.
@@ -75,13 +72,21 @@ void loadRecentList(const char *path)
         }
         cJSON_Delete(object);
     }
+}
+
+void loadRecentList(const char *path)
+{
+    FILE *fp = fopen(path, "re");
+    if (!fp)
+        return;
+    readRecentList(fp);
     fclose(fp);
 }
 
-int saveRecentList(const char *path)
+bool recentListText(std::string *text)
 {
-    std::string text;
-    std::unique_lock<std::recursive_mutex> hold(gRecentListLock);
+    text->clear();
+    std::lock_guard<std::recursive_mutex> hold(gRecentListLock);
     for (const RecentItem &item : gRecentList) {
         cJSON *object = cJSON_CreateObject();
         cJSON_AddStringToObject(object, "label", item.label.c_str());
@@ -94,12 +99,19 @@ int saveRecentList(const char *path)
         char *line = cJSON_PrintUnformatted(object);
         cJSON_Delete(object);
         if (!line)
-            return -1;
-        text += line;
-        text += '\n';
+            return false;
+        *text += line;
+        *text += '\n';
         cJSON_free(line);
     }
-    hold.unlock();
+    return true;
+}
+
+int saveRecentList(const char *path)
+{
+    std::string text;
+    if (!recentListText(&text))
+        return -1;
     if (writeFileAtomic(path, text.data(), text.size(), true) != 0) {
         oprintf("write %s fail\n", path);
         return -1;

@@ -1,6 +1,7 @@
 #pragma once
 // The recently played list in memory: at most 20 entries, the most recent
 // first. The catalogue load fills it from the file; the launchers add to it.
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -37,6 +38,11 @@ bool sameRecentEntry(const RecentItem &a, const RecentItem &b);
 
 // Appends every usable line of the recently played file, in file order.
 void loadRecentList(const char *path = RECENT_LIST_FILE);
+// The same from an open file, read from where it stands.
+void readRecentList(FILE *fp);
+// The file's text for the list: one compact object a line, most recent
+// first. False when a line could not be made (out of memory).
+bool recentListText(std::string *text);
 // Replaces the file with the list, one compact object a line, most recent
 // first; written beside it and renamed over it, then flushed. 0 or -1.
 int saveRecentList(const char *path = RECENT_LIST_FILE);

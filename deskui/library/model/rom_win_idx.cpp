@@ -4,6 +4,7 @@
 #include "common/localized_json.h"
 #include "common/logger.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,9 +25,8 @@ void add2SubWinIdx(const std::string &key, int cursor, int pageStart, int pageEn
         gRomIdxs.push_back({key, cursor, pageStart, pageEnd});
 }
 
-int writeListPositions()
+std::string listPositionsText()
 {
-    oprintf("%d idxs need to be saved\n", static_cast<int>(gRomIdxs.size()));
     cJSON *root = cJSON_CreateObject();
     cJSON *list = cJSON_AddArrayToObject(root, "list");
     for (const RomWinIdx &position : gRomIdxs) {
@@ -38,19 +38,26 @@ int writeListPositions()
         cJSON_AddItemToArray(list, record);
     }
     char *text = cJSON_Print(root);
-    int rc = -1;
-    if (text) {
-        rc = writeFileAtomic(LIST_POSITIONS_FILE, text, strlen(text), false);
-        oprintf("save %s\n", text);
-        free(text);
-    }
     cJSON_Delete(root);
+    std::string saved = text ? text : "";
+    free(text);
+    return saved;
+}
+
+int writeListPositions()
+{
+    oprintf("%d idxs need to be saved\n", static_cast<int>(gRomIdxs.size()));
+    std::string text = listPositionsText();
+    if (text.empty())
+        return -1;
+    int rc = writeFileAtomic(LIST_POSITIONS_FILE, text.data(), text.size(), false);
+    oprintf("save %s\n", text.c_str());
     return rc;
 }
 
-int readListPositions()
+int readListPositionsText(const char *text)
 {
-    cJSON *root = readJsonFile(LIST_POSITIONS_FILE);
+    cJSON *root = text ? cJSON_Parse(text) : nullptr;
     if (!root)
         return -1;
     int restored = 0;
@@ -76,5 +83,20 @@ int readListPositions()
         ++restored;
     }
     cJSON_Delete(root);
+    return restored;
+}
+
+int readListPositions()
+{
+    FILE *fp = fopen(LIST_POSITIONS_FILE, "re");
+    if (!fp) {
+        oprintf("open %s fail\n", LIST_POSITIONS_FILE);
+        return -1;
+    }
+    char *text = nullptr;
+    int rc = loadContent(LIST_POSITIONS_FILE, fp, &text);
+    fclose(fp);
+    int restored = rc == 0 ? readListPositionsText(text) : -1;
+    free(text);
     return restored;
 }

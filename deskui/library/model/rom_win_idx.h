@@ -24,3 +24,7 @@ int writeListPositions();
 // ROM folder without "." or ".." components, and a cursor and page that are
 // not negative with the page in order. Returns how many were restored.
 int readListPositions();
+// The file's text for gRomIdxs, and the reading of such a text (-1 when it
+// is no JSON), which the two above wrap.
+std::string listPositionsText();
+int readListPositionsText(const char *text);
