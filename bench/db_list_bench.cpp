@@ -24,8 +24,9 @@
 namespace {
 
 constexpr int kGames = 100000;
-constexpr int kRuns = 15;
-constexpr int kSlowRuns = 3;
+// ORVANI_BENCH_RUNS lowers the runs, for a run under callgrind.
+int kRuns = 15;
+int kSlowRuns = 3;
 constexpr int kPage = 6;
 
 void build(sqlite3 *db)
@@ -200,6 +201,10 @@ void searchFigures(const std::string &path, const char *query)
 
 int main(int argc, char **argv)
 {
+    if (const char *runs = getenv("ORVANI_BENCH_RUNS")) {
+        kRuns = std::max(1, atoi(runs));
+        kSlowRuns = std::min(kSlowRuns, kRuns);
+    }
     const std::string root = argc > 1 ? argv[1] : "/tmp/db_list_bench";
     const std::string folder = root + "/FC";
     mkdir(root.c_str(), 0755);

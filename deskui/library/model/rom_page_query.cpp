@@ -83,11 +83,15 @@ int prepareRomPage(sqlite3 *db, const std::string &table, const char *sortKey, c
     const std::string columns = selected + " FROM " + table;
     std::string sql;
     PageMark mark;
-    // The mark and the rows it leads to are read in one read transaction, so
-    // no commit of another connection lands between them.
-    const bool ownTransaction = !searching && offset >= 0 && sqlite3_get_autocommit(db) &&
-                                sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (!searching && offset >= 0 && findPageMark(db, table, sortKey, ppath, offset, &mark)) {
+    // A page near either end of the view walks no further on the index alone
+    // than from a mark. Elsewhere the mark and the rows it leads to are read
+    // in one read transaction, so no commit of another connection lands
+    // between them.
+    const bool nearAnEnd = offset < kPageMarkSpacing || (total > 0 && total - offset - rows < kPageMarkSpacing);
+    const bool fromMark = !searching && !nearAnEnd;
+    const bool ownTransaction =
+        fromMark && sqlite3_get_autocommit(db) && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (fromMark && findPageMark(db, table, sortKey, ppath, offset, &mark)) {
         // From the kept mark at or before the page, a walk of at most a few
         // hundred index entries of the mark's part of the view; a page that
         // runs past the end of that part (the last folders) goes on with the

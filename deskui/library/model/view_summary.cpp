@@ -7,8 +7,7 @@
 
 namespace {
 
-// A page walks at most this many index entries from its mark.
-constexpr int kMarkSpacing = 256;
+constexpr int kMarkSpacing = kPageMarkSpacing;
 
 const char *const kTriggerSuffixes[] = {"_keep_delete", "_keep_insert", "_keep_update"};
 

@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+// A page walks at most this many index entries from its mark.
+constexpr int kPageMarkSpacing = 256;
+
 struct ViewSummary {
     int rows = 0;                  // every row of the view
     std::vector<GroupItem> groups; // as computeLetterGroups gives them

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <string>
@@ -35,7 +36,7 @@ Groups flat(const std::vector<GroupItem> &groups)
 const char *const kKeys[] = {"abc", "ABC", "Abd", "b", "B", "%x", "_y", "\\z", "a%", "", "\xc3\xa9t", "\xc3\x89u",
                              "\xe4\xb8\xad", "[w", "`v", "zz", "Zy", "9", "q1", "Q1", "q1", "m", "mm", "M"};
 
-// A view of 300 folders and 700 games at the top level (several marks in
+// A view of 900 folders and 2,100 games at the top level (several marks in
 // each part) and 40 games in a sub-folder. The Chinese key orders the games
 // otherwise than the plain one, so each key has its own marks.
 void makeDatabase()
@@ -68,7 +69,7 @@ void makeDatabase()
         sqlite3_reset(stmt);
     };
     const size_t keys = sizeof kKeys / sizeof kKeys[0];
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         const std::string key = std::string(kKeys[(i * 7) % keys]) + (i % 5 ? std::to_string(i % 13) : "");
         const std::string chineseKey = std::string(kKeys[(i * 11 + 3) % keys]) + std::to_string(i % 3);
         // Names repeat too: the row id then decides.
@@ -119,9 +120,10 @@ Paths page(sqlite3 *db, const std::string &key, const std::string &ppath, int of
     return paths;
 }
 
-// Every 6-row page of the view (the start, every middle one, the end, the
-// first row of every letter group, a page past the end) against the plain
-// order; the count and groups against the plain count and groups.
+// The 6-row pages of the view at its start, around every mark, at the
+// first row of every letter group, every 41st, at the end and past it,
+// against the plain order; the count and groups against the plain count
+// and groups.
 void expectSameAsPlain(sqlite3 *db, const std::string &key, const std::string &ppath, bool kept,
                        const std::string &what)
 {
@@ -140,7 +142,18 @@ void expectSameAsPlain(sqlite3 *db, const std::string &key, const std::string &p
         EXPECT_EQ(summary.rows, total);
         EXPECT_EQ(flat(summary.groups), flat(plainGroups));
     }
-    for (int offset = 0; offset <= total + 2; ++offset) {
+    std::set<int> offsets;
+    for (int offset = 0; offset <= total + 2; ++offset)
+        if (offset < 10 || offset > total - 10 || offset % 41 == 0 || offset % kPageMarkSpacing < 8 ||
+            offset % kPageMarkSpacing > kPageMarkSpacing - 8)
+            offsets.insert(offset);
+    int groupStart = 0;
+    for (const GroupItem &group : plainGroups) {
+        for (int d = -6; d <= 1; ++d)
+            offsets.insert(std::max(0, groupStart + d));
+        groupStart += group.count;
+    }
+    for (int offset : offsets) {
         const Paths expected(all.begin() + std::min(offset, total), all.begin() + std::min(offset + 6, total));
         ASSERT_EQ(page(db, key, ppath, offset, 6, total), expected) << "page at " << offset << " of " << total;
     }
@@ -195,8 +208,8 @@ TEST_F(ViewSummaryTest, KeptSummaryFollowsRemovals)
         return "path IN (" + list + ")";
     };
     const std::vector<std::pair<std::string, std::function<std::string()>>> removals = {
-        {"the row of a mark", [&] { return at({256}); }},
-        {"rows around a mark", [&] { return at({510, 511, 513}); }},
+        {"the row of a mark", [&] { return at({512}); }},
+        {"rows around a mark", [&] { return at({766, 767, 769}); }},
         {"the first and the last folder",
          [] {
              return "id IN (SELECT min(id) FROM " + kTable + " WHERE type = 1 UNION SELECT max(id) FROM " + kTable +
@@ -265,7 +278,7 @@ TEST_F(ViewSummaryTest, ReadOnlyCardStillGivesTheSummary)
     sqlite3_close(readOnly);
     std::vector<GroupItem> plainGroups;
     computeLetterGroups(db, kTable, "pinyin", ".", false, plainGroups);
-    EXPECT_EQ(summary.rows, 1000);
+    EXPECT_EQ(summary.rows, 3000);
     EXPECT_EQ(flat(summary.groups), flat(plainGroups));
     expectAll(false, "nothing was kept");
 }
