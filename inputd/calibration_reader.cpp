@@ -1,6 +1,6 @@
 #include "calibration_reader.h"
 
-#include "osdd/osd_files.h"
+#include "common/whole_file.h"
 
 #include <cstdio>
 

@@ -2,14 +2,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// Small file and time routines of the overlay daemon (the stick daemon reads
-// its calibration files with fileToMem too).
+// Small file and time routines of the overlay daemon; its whole-file reader
+// fileToMem is in common/whole_file.h, shared with the stick daemon.
 
-// Reads at most capacity - 1 bytes of a regular file into buffer and ends
-// them with a zero byte; returns the count. 0 when the file cannot be opened
-// or is no regular file (a FIFO put in its place must not block the daemon);
-// the buffer is then untouched.
-int fileToMem(const char *path, char *buffer, size_t capacity);
 bool fileExist(const char *path);
 // The file's first bytes (at most capacity - 1 and at most 512) as text, or
 // the default text when it cannot be read.

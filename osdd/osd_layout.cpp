@@ -2,6 +2,7 @@
 #include "osd_files.h"
 
 #include "common/logger.h"
+#include "common/whole_file.h"
 
 #include <cstdio>
 #include <cstring>

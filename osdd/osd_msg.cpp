@@ -4,6 +4,7 @@
 #include "osd_layers.h"
 
 #include "common/logger.h"
+#include "common/whole_file.h"
 
 #include <cstdio>
 #include <cstring>

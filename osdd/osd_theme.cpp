@@ -1,6 +1,8 @@
 #include "osd_theme.h"
 #include "osd_files.h"
 
+#include "common/whole_file.h"
+
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>

@@ -1,6 +1,7 @@
 #include "common/file_helpers.h"
 #include "common/logger.h"
 #include "common/process_lookup.h"
+#include "common/whole_file.h"
 #include "sandbox_support.h"
 
 #include <csignal>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -127,6 +129,26 @@ TEST(LoadContent, SizeLimits)
     EXPECT_EQ(largest.result, 0);
     EXPECT_EQ(largest.content.size(), 131071u);
     EXPECT_EQ(largest.content.back(), 'z');
+}
+
+TEST(WholeFile, ReadsARegularFileUpToTheBuffer)
+{
+    char buffer[8];
+    memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(fileToMem("/tmp/whole-file-missing", buffer, sizeof buffer), 0);
+    EXPECT_EQ(buffer[0], 'x');
+    sandbox::writeFile("/tmp/whole-file-empty", "");
+    EXPECT_EQ(fileToMem("/tmp/whole-file-empty", buffer, sizeof buffer), 0);
+    EXPECT_EQ(buffer[0], '\0');
+    sandbox::writeFile("/tmp/whole-file-long", "0123456789");
+    EXPECT_EQ(fileToMem("/tmp/whole-file-long", buffer, sizeof buffer), 7);
+    EXPECT_STREQ(buffer, "0123456");
+    // A FIFO in a file's place neither blocks nor counts as content.
+    ASSERT_EQ(mkfifo("/tmp/whole-file-fifo", 0644), 0);
+    buffer[0] = 'x';
+    EXPECT_EQ(fileToMem("/tmp/whole-file-fifo", buffer, sizeof buffer), 0);
+    EXPECT_EQ(buffer[0], 'x');
+    EXPECT_EQ(fileToMem("/tmp", buffer, sizeof buffer), 0);
 }
 
 TEST(WriteFiles, Write2FileReportsFailure)

@@ -268,26 +268,6 @@ TEST(ToastSlots, TimeRunsOutOnTheMonotonicClock)
     EXPECT_GT(g_osd_toasts[15].remaining, 5000 - 1000);
 }
 
-TEST(FileRoutines, WholeFileReader)
-{
-    char buffer[8];
-    memset(buffer, 'x', sizeof buffer);
-    EXPECT_EQ(fileToMem("/tmp/osdd-missing", buffer, sizeof buffer), 0);
-    EXPECT_EQ(buffer[0], 'x');
-    sandbox::writeFile("/tmp/osdd-empty", "");
-    EXPECT_EQ(fileToMem("/tmp/osdd-empty", buffer, sizeof buffer), 0);
-    EXPECT_EQ(buffer[0], '\0');
-    sandbox::writeFile("/tmp/osdd-long", "0123456789");
-    EXPECT_EQ(fileToMem("/tmp/osdd-long", buffer, sizeof buffer), 7);
-    EXPECT_STREQ(buffer, "0123456");
-    // A FIFO in a file's place neither blocks nor counts as content.
-    ASSERT_EQ(mkfifo("/tmp/osdd-fifo", 0644), 0);
-    buffer[0] = 'x';
-    EXPECT_EQ(fileToMem("/tmp/osdd-fifo", buffer, sizeof buffer), 0);
-    EXPECT_EQ(buffer[0], 'x');
-    EXPECT_EQ(fileToMem("/tmp", buffer, sizeof buffer), 0);
-}
-
 TEST(FileRoutines, ShortTextWithDefault)
 {
     char value[32];
