@@ -34,9 +34,6 @@ public:
     int select() override;
     void draw() override;
     int getListNum() override { return static_cast<int>(mRows.size()); }
-    // The rows draw themselves and are no text list items: callers that
-    // read a text list's items get none from a settings page.
-    void *getItemByIndex(int) override { return nullptr; }
     // Deletes every row and empties the list.
     void freeListItem() override;
 

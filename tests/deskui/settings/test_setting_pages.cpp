@@ -247,6 +247,11 @@ TEST(SettingsPages, RowsInOrder)
         std::unique_ptr<SettingMenu> page(buildSettingsPage(expected.type));
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(labelsOf(*page), expected.labels);
+        // The rows draw themselves and are no text list items: a caller
+        // that reads a text list's items (the test hook's row dump, a
+        // window following the list) gets none, whatever the row count.
+        for (int row = -1; row <= page->getListNum(); ++row)
+            EXPECT_EQ(page->getItemByIndex(row), nullptr) << "row " << row;
     }
     EXPECT_EQ(buildSettingsPage(23), nullptr);
     EXPECT_EQ(buildSettingsPage(25), nullptr);
