@@ -1,7 +1,9 @@
 #include "deskui/library/model/folder_scan.h"
 #include "deskui/library/model/library_clock.h"
+#include "deskui/library/model/picture_folder.h"
 #include "deskui/library/model/pinyin_initials.h"
 #include "deskui/library/model/rom_cache_db.h"
+#include "deskui/library/model/rom_row_inserter.h"
 #include "deskui/library/model/text_cut.h"
 
 #include "common/logger.h"
@@ -11,7 +13,6 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,11 +25,8 @@ constexpr size_t kDisplayNameMax = 127;
 struct ScanState {
     EmuItem *emu = nullptr;
     BuildCallback onAdded = nullptr;
-    sqlite3 *db = nullptr;
-    sqlite3_stmt *insert = nullptr;
-    int pictureDir = -1;    // the picture folder, opened once for the lookups
-    int total = 0;          // rows inserted by the whole scan
-    int64_t insertUs = 0;   // time spent inserting
+    RomRowInserter *rows = nullptr;
+    const PictureFolder *pictures = nullptr;
 };
 
 bool fileExists(const std::string &path)
@@ -61,60 +59,37 @@ bool beginsWith(const char *text, const char *prefix)
     return strncmp(text, prefix, strlen(prefix)) == 0;
 }
 
-bool insertRow(ScanState &scan, const std::string &disp, const std::string &path, const std::string &imgpath, int type,
-               const char *ppath, const std::string &pinyin, const std::string &cpinyin, const std::string &opinyin)
-{
-    sqlite3_stmt *stmt = scan.insert;
-    int64_t start = libraryNowUs();
-    sqlite3_bind_text(stmt, 1, disp.c_str(), static_cast<int>(disp.size()), SQLITE_STATIC);
-    sqlite3_bind_text(stmt, 2, path.c_str(), static_cast<int>(path.size()), SQLITE_STATIC);
-    sqlite3_bind_text(stmt, 3, imgpath.c_str(), static_cast<int>(imgpath.size()), SQLITE_STATIC);
-    sqlite3_bind_int(stmt, 4, type);
-    sqlite3_bind_text(stmt, 5, ppath, -1, SQLITE_STATIC);
-    sqlite3_bind_text(stmt, 6, pinyin.c_str(), static_cast<int>(pinyin.size()), SQLITE_STATIC);
-    sqlite3_bind_text(stmt, 7, cpinyin.c_str(), static_cast<int>(cpinyin.size()), SQLITE_STATIC);
-    sqlite3_bind_text(stmt, 8, opinyin.c_str(), static_cast<int>(opinyin.size()), SQLITE_STATIC);
-    int rc = sqlite3_step(stmt);
-    sqlite3_reset(stmt);
-    scan.insertUs += libraryNowUs() - start;
-    if (rc != SQLITE_DONE) {
-        fprintf(stderr, "db exec at %d error: %s\n", __LINE__, sqlite3_errmsg(scan.db));
-        return false;
-    }
-    ++scan.total;
-    return true;
-}
-
-void addGame(ScanState &scan, const std::string &folder, const char *name, const std::string &pictureFolder,
-             const char *ppath, int &levelCount)
+// The game's row is queued; it counts for its level once inserted.
+void addGame(ScanState &scan, const std::string &folder, const char *name, const char *ppath, int &levelCount)
 {
     const EmuItem &emu = *scan.emu;
-    const std::string disp = gameDisplayName(name);
-    const std::string path = folder + "/" + name;
-    const std::string picture = gamePicturePath(pictureFolder, disp, scan.pictureDir);
-    const std::string own = GetPinyinInitials2(disp.c_str());
-    std::string pinyin = own;
-    std::string cpinyin = own;
+    RomRow row;
+    row.disp = gameDisplayName(name);
+    row.path = folder + "/" + name;
+    row.imgpath = scan.pictures->pathFor(row.disp);
+    row.ppath = ppath;
+    row.opinyin = GetPinyinInitials2(row.disp.c_str());
+    row.pinyin = row.opinyin;
+    row.cpinyin = row.opinyin;
     if (emu.shortname) {
         // The game-name library's texts are its own; they are only read.
-        const char *english = GetGameName("en.lang", disp.c_str());
-        const char *chinese = GetGameName("ch.lang", disp.c_str());
+        const char *english = GetGameName("en.lang", row.disp.c_str());
+        const char *chinese = GetGameName("ch.lang", row.disp.c_str());
         if (english)
-            pinyin = GetPinyinInitials2(english);
+            row.pinyin = GetPinyinInitials2(english);
         if (chinese)
-            cpinyin = GetPinyinInitials2(chinese);
+            row.cpinyin = GetPinyinInitials2(chinese);
     }
     // One line per game is for a developer watching standard output; sent
     // to the system log it would cost more than the whole insert.
     if (!sToSyslog)
-        oprintf("inset to db shortname %d, name %s\n", emu.shortname ? 1 : 0, disp.c_str());
-    if (insertRow(scan, disp, path, picture, 0, ppath, pinyin, cpinyin, own))
-        ++levelCount;
+        oprintf("inset to db shortname %d, name %s\n", emu.shortname ? 1 : 0, row.disp.c_str());
+    scan.rows->add(std::move(row), &levelCount);
     if (scan.onAdded)
         scan.onAdded(scan.emu);
 }
 
-int handleDir(ScanState &scan, const std::string &folder, const std::string &pictureFolder, bool inSubFolder)
+int handleDir(ScanState &scan, const std::string &folder, bool inSubFolder)
 {
     size_t slash = folder.rfind('/');
     const std::string folderName = slash == std::string::npos ? folder : folder.substr(slash + 1);
@@ -126,15 +101,18 @@ int handleDir(ScanState &scan, const std::string &folder, const std::string &pic
             unsigned char kind = entryKind(folder, entry);
             if (kind == DT_REG) {
                 if (isGameFile(*scan.emu, folder, entry->d_name))
-                    addGame(scan, folder, entry->d_name, pictureFolder, ppath, levelCount);
+                    addGame(scan, folder, entry->d_name, ppath, levelCount);
             } else if (kind == DT_DIR && !inSubFolder && entry->d_name[0] != '.') {
                 const std::string sub = folder + "/" + entry->d_name;
-                if (handleDir(scan, sub, pictureFolder, true) > 0) {
+                if (handleDir(scan, sub, true) > 0) {
                     // After the sub-folder's games, so its id is higher.
-                    const std::string name = entry->d_name;
-                    const std::string empty;
-                    if (insertRow(scan, name, sub, sub + "/" + name + ".png", 1, ".", empty, empty, empty))
-                        ++levelCount;
+                    RomRow row;
+                    row.disp = entry->d_name;
+                    row.path = sub;
+                    row.imgpath = sub + "/" + row.disp + ".png";
+                    row.type = 1;
+                    row.ppath = ".";
+                    scan.rows->add(std::move(row), &levelCount);
                     if (scan.onAdded)
                         scan.onAdded(scan.emu);
                 }
@@ -143,7 +121,9 @@ int handleDir(ScanState &scan, const std::string &folder, const std::string &pic
         oprintf("closedir %s %p\n", folder.c_str(), static_cast<void *>(dir));
         closedir(dir);
     }
-    oprintf("handleDir end newly add %d roms, total %d roms now\n", levelCount, scan.total);
+    // This level's count is the rows inserted, so the queued ones go in now.
+    scan.rows->flush();
+    oprintf("handleDir end newly add %d roms, total %d roms now\n", levelCount, scan.rows->inserted());
     return levelCount;
 }
 
@@ -187,20 +167,14 @@ std::string gameDisplayName(const char *fileName)
     return disp;
 }
 
-std::string gamePicturePath(const std::string &imgpath, const std::string &disp, int imgDir)
+std::string gamePicturePath(const std::string &imgpath, const std::string &disp)
 {
     if (imgpath.empty())
         return std::string();
     const std::string base = imgpath + "/" + disp;
-    for (const char *ext : {".png", ".jpg", ".PNG", ".JPG"}) {
-        struct stat st;
-        // Relative to the opened folder: the same answer without walking the
-        // whole path again for each of thousands of games.
-        bool found = imgDir >= 0 ? fstatat(imgDir, (disp + ext).c_str(), &st, 0) == 0
-                                 : stat((base + ext).c_str(), &st) == 0;
-        if (found)
+    for (const char *ext : {".png", ".jpg", ".PNG", ".JPG"})
+        if (fileExists(base + ext))
             return base + ext;
-    }
     return base + ".png";
 }
 
@@ -213,27 +187,21 @@ int readFromFS(EmuItem *emu, const std::string &cacheName, BuildCallback onAdded
     int64_t start = libraryNowMs();
     const std::string table = romTableIdentifier(cacheName);
     recreateRomTable(db, table);
+    RomRowInserter rows(db, table);
+    if (!rows.prepared())
+        return 0;
+    // Files in sub-folders look in the same picture folder as the top level.
+    const PictureFolder pictures(emu->imgpath);
     ScanState scan;
     scan.emu = emu;
     scan.onAdded = onAdded;
-    scan.db = db;
-    const std::string sql =
-        "INSERT INTO " + table + " (disp,path,imgpath,type,ppath,pinyin,cpinyin,opinyin) VALUES (?,?,?,?,?,?,?,?)";
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &scan.insert, nullptr) != SQLITE_OK) {
-        fprintf(stderr, "db exec at %d error: %s\n", __LINE__, sqlite3_errmsg(db));
-        sqlite3_finalize(scan.insert);
-        return 0;
-    }
-    if (!emu->imgpath.empty())
-        scan.pictureDir = open(emu->imgpath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    scan.rows = &rows;
+    scan.pictures = &pictures;
     oprintf("read from %s\n", emu->rompath.c_str());
     execLogged(db, "BEGIN TRANSACTION", __LINE__);
-    int result = handleDir(scan, emu->rompath, emu->imgpath, false);
+    int result = handleDir(scan, emu->rompath, false);
     execLogged(db, "COMMIT", __LINE__);
-    sqlite3_finalize(scan.insert);
-    if (scan.pictureDir >= 0)
-        close(scan.pictureDir);
-    oprintf("%d items added cost %ldms\n", scan.total, static_cast<long>(scan.insertUs / 1000));
+    oprintf("%d items added cost %ldms\n", rows.inserted(), static_cast<long>(rows.insertUs() / 1000));
     sync();
     oprintf("total cost %ldms\n", static_cast<long>(libraryNowMs() - start));
     return result;

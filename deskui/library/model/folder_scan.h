@@ -8,8 +8,8 @@
 #include <sqlite3.h>
 #include <string>
 
-// Recreates the emulator's table and fills it in one transaction with one
-// prepared insert. Returns the rows added directly under the ROM folder
+// Recreates the emulator's table and fills it in one transaction, the rows
+// written in batches. Returns the rows added directly under the ROM folder
 // (games and folder rows); 0 without db.
 int readFromFS(EmuItem *emu, const std::string &cacheName, BuildCallback onAdded, sqlite3 *db);
 
@@ -25,5 +25,6 @@ std::string gameDisplayName(const char *fileName);
 std::string libraryGameName(const std::string &language, const std::string &romPath);
 // The picture of a game: the first existing of <imgpath>/<disp> with ".png",
 // ".jpg", ".PNG", ".JPG", else the ".png" form; empty without a picture
-// folder. imgDir, when not -1, is that folder opened (O_PATH).
-std::string gamePicturePath(const std::string &imgpath, const std::string &disp, int imgDir = -1);
+// folder. A scan asks its PictureFolder (picture_folder.h) instead, which
+// lists the folder once.
+std::string gamePicturePath(const std::string &imgpath, const std::string &disp);

@@ -3,6 +3,7 @@
 #include "deskui/library/model/folder_scan.h"
 #include "deskui/library/model/gamelist_xml.h"
 #include "deskui/library/model/library_clock.h"
+#include "deskui/library/model/rom_cache_build.h"
 #include "deskui/library/model/rom_cache_db.h"
 #include "deskui/library/model/rom_count.h"
 #include "deskui/library/model/rom_page_query.h"
@@ -73,6 +74,20 @@ void fillLetterGroups(sqlite3 *db, const std::string &cacheName, const char *sor
     reportLetterGroups(*groups, chineseKey);
 }
 
+// Whether the file holds tables besides the games table and what is made
+// with it (its id sequence, tables named after it): those of someone else
+// must stay, so such a file is built in place.
+bool holdsOtherTables(sqlite3 *db, const std::string &cacheName)
+{
+    int rc = SQLITE_OK;
+    const std::string ours = cacheName + "_roms";
+    const int others = countRows(db,
+                                 "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence'"
+                                 " AND substr(name, 1, length(?1)) <> ?1",
+                                 ours.c_str(), nullptr, &rc);
+    return others != 0;
+}
+
 } // namespace
 
 int CreateRomDatabase(EmuItem *emu, BuildCallback before, BuildCallback onAdded, const std::string &ppath,
@@ -140,11 +155,21 @@ int CreateRomDatabase(EmuItem *emu, BuildCallback before, BuildCallback onAdded,
 
     if (before)
         before(emu);
-    int result = readFromXML(emu, emu->gamelist, cacheName, onAdded, db);
+    // Built beside the cache and renamed over it, the page index made before
+    // it takes the name; in place when the file holds tables of others or
+    // no file can be made beside it.
+    sqlite3 *build = db && !holdsOtherTables(db, cacheName) ? openRomCacheBuild(path) : nullptr;
+    sqlite3 *target = build ? build : db;
+    int result = readFromXML(emu, emu->gamelist, cacheName, onAdded, target);
     if (result < 1)
-        result = readFromFS(emu, cacheName, onAdded, db);
-    if (db)
-        ensureRomPageIndex(db, cacheName, sortKey);
+        result = readFromFS(emu, cacheName, onAdded, target);
+    if (target)
+        ensureRomPageIndex(target, cacheName, sortKey);
+    if (build) {
+        sqlite3_close(db);
+        installRomCacheBuild(build, path);
+        db = openForBuild(path);
+    }
     if (groups) {
         if (db)
             fillLetterGroups(db, cacheName, sortKey, view, chineseKey, groups);

@@ -1,5 +1,6 @@
 #include "deskui/library/model/folder_scan.h"
 #include "deskui/library/model/gamelist_xml.h"
+#include "deskui/library/model/picture_folder.h"
 #include "deskui/library/model/pinyin_initials.h"
 #include "deskui/library/model/rom_cache_db.h"
 #include "deskui/library/model/rom_count.h"
@@ -7,6 +8,7 @@
 #include "library_fixture.h"
 #include "sandbox_support.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <set>
 #include <unistd.h>
@@ -120,6 +122,62 @@ TEST_F(Builders, PicturesInTheirOrder)
     EmuItem bare = fixture::emulator(kRoms);
     build(bare);
     EXPECT_EQ(column("imgpath", "a"), "");
+}
+
+TEST_F(Builders, PictureListingAnswersAsTheFileSystem)
+{
+    games(kImgs, {"a.png", "b.jpg", "c.PNG", "d.JPG", "e.Png", "G.png", "g.jpg", "both.JPG", "both.PNG",
+                  "real.PNG", "\xc3\xa9.png", "\xe6\x97\xa5\xe6\x9c\xac.jpg", "x.txt", "dir.png/inside"});
+    symlink("a.png", (kImgs + "/link.jpg").c_str());
+    symlink("nowhere.png", (kImgs + "/real.jpg").c_str()); // dangling: real.PNG is the picture
+    const PictureFolder pictures(kImgs);
+    for (const char *disp : {"a", "b", "c", "d", "e", "g", "G", "both", "link", "real", "dir", "\xc3\xa9",
+                             "\xc3\x89", "\xe6\x97\xa5\xe6\x9c\xac", "x", "none", ""})
+        EXPECT_EQ(pictures.pathFor(disp), gamePicturePath(kImgs, disp)) << disp;
+    EXPECT_EQ(pictures.pathFor("real"), kImgs + "/real.PNG");
+    EXPECT_EQ(pictures.pathFor("g"), kImgs + "/g.jpg");
+
+    // A folder that cannot be listed is asked name by name; none, no path.
+    EXPECT_EQ(PictureFolder(kImgs + "/missing").pathFor("a"), kImgs + "/missing/a.png");
+    EXPECT_EQ(PictureFolder("").pathFor("a"), "");
+}
+
+TEST_F(Builders, RowsWrittenInBatchesKeepTheScanOrder)
+{
+    // More games than one batch holds, at the top and in a sub-folder.
+    for (int i = 0; i < 70; ++i)
+        fixture::touch(kRoms + "/top" + std::to_string(i) + ".nes");
+    for (int i = 0; i < 40; ++i)
+        fixture::touch(kRoms + "/Sub/in" + std::to_string(i) + ".nes");
+    fixture::touch(kRoms + "/One/only.nes");
+    // What the scan must write, in the order the folder lists its entries.
+    std::vector<std::string> expected;
+    auto listed = [](const std::string &folder) {
+        std::vector<std::string> names;
+        DIR *dir = opendir(folder.c_str());
+        while (struct dirent *entry = readdir(dir))
+            if (entry->d_name[0] != '.')
+                names.push_back(entry->d_name);
+        closedir(dir);
+        return names;
+    };
+    for (const std::string &name : listed(kRoms)) {
+        if (name == "Sub" || name == "One") {
+            for (const std::string &inner : listed(kRoms + "/" + name))
+                expected.push_back(inner.substr(0, inner.size() - 4) + "|0|" + name);
+            expected.push_back(name + "|1|.");
+        } else if (name.size() > 4 && name.compare(name.size() - 4, 4, ".nes") == 0) {
+            expected.push_back(name.substr(0, name.size() - 4) + "|0|.");
+        }
+    }
+    EmuItem emu = fixture::emulator(kRoms);
+    EXPECT_EQ(build(emu), 72);
+    std::vector<std::string> written;
+    for (auto &row : fixture::query(kDb, "SELECT disp, type, ppath FROM FC_roms ORDER BY id"))
+        written.push_back(row[0] + "|" + row[1] + "|" + row[2]);
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(fixture::query(kDb, "SELECT min(id), max(id) FROM FC_roms")[0],
+              (std::vector<std::string>{"1", "113"}));
 }
 
 TEST_F(Builders, LongNamesAreCutOnCharacterBoundaries)

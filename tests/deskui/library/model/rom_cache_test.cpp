@@ -133,6 +133,50 @@ TEST_F(RomCache, ForeignFileInPlaceOfTheDatabaseIsReplaced)
     EXPECT_EQ(fixture::query(kDb, "SELECT count(*) FROM other")[0][0], "0");
 }
 
+TEST_F(RomCache, BuildReplacesTheCacheWhole)
+{
+    games(kRoms, {"a.nes", "b.nes"});
+    EmuItem emu = fixture::emulator(kRoms);
+    // A build cut short earlier left its file behind.
+    fixture::touch(kDb + "-build", std::string(4096, 'x'));
+    ASSERT_EQ(build(emu), 2);
+    EXPECT_FALSE(fixture::exists(kDb + "-build"));
+
+    // A reader of the cache keeps the whole old one while a new one is built
+    // (here for a view that has no rows) and put in its place.
+    sqlite3 *reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(kDb.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    fixture::touch(kRoms + "/c.nes");
+    std::vector<GroupItem> groups;
+    EXPECT_EQ(build(emu, "Nowhere", &groups), 3);
+    EXPECT_EQ(fixture::query(kDb, "SELECT count(*) FROM FC_roms")[0][0], "3");
+    sqlite3_stmt *stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(reader, "SELECT count(*) FROM FC_roms", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), 2);
+    sqlite3_finalize(stmt);
+    sqlite3_close(reader);
+    // The list's open step hands over a cache with its page index made.
+    EXPECT_EQ(fixture::query(kDb, "SELECT count(*) FROM sqlite_master WHERE name = 'FC_roms_page_pinyin'")[0][0],
+              "1");
+    EXPECT_FALSE(fixture::exists(kDb + "-build"));
+}
+
+TEST_F(RomCache, SearchFindsTheGamesOfACacheBuiltAnewInTheSameShape)
+{
+    // Same length of names, same count: the new file could pass for the old.
+    games(kRoms, {"Mario.nes"});
+    EmuItem emu = fixture::emulator(kRoms);
+    ASSERT_EQ(build(emu), 1);
+    EXPECT_EQ(search(emu, "m"), 1);
+    ASSERT_EQ(unlink((kRoms + "/Mario.nes").c_str()), 0);
+    games(kRoms, {"Zelda.nes"});
+    ASSERT_EQ(unlink(kDb.c_str()), 0);
+    ASSERT_EQ(build(emu), 1);
+    EXPECT_EQ(search(emu, "z"), 1);
+    EXPECT_EQ(search(emu, "m"), 0);
+}
+
 TEST_F(RomCache, SearchOnlyReads)
 {
     games(kRoms, {"a.nes"});

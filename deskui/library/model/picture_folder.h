@@ -1,0 +1,48 @@
+#pragma once
+// The picture folder of one folder scan, listed once: a scan of 100,000
+// games would otherwise ask the file system up to four times per game for
+// a picture beside its name.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class PictureFolder {
+public:
+    // An empty imgpath has no pictures. A folder that cannot be listed is
+    // asked name by name, as without the listing.
+    explicit PictureFolder(const std::string &imgpath);
+    ~PictureFolder();
+    PictureFolder(const PictureFolder &) = delete;
+    PictureFolder &operator=(const PictureFolder &) = delete;
+
+    // The first existing of <imgpath>/<disp> with ".png", ".jpg", ".PNG",
+    // ".JPG", else the ".png" form; empty without a picture folder. The
+    // same answer as asking the file system for each (stat), also on a file
+    // system that ignores letter case.
+    std::string pathFor(const std::string &disp) const;
+
+private:
+    // Names are looked up exactly and, to find what a file system that
+    // ignores letter case would find, by a folded form (ASCII letters made
+    // small, every run of other bytes one mark); a folded match alone is
+    // then confirmed by the file system.
+    struct Table {
+        std::string bytes;             // the names, one after the other
+        std::vector<uint32_t> starts;  // name i runs from starts[i] to starts[i + 1]
+        std::vector<uint32_t> slots;   // open addressing: name index + 1, 0 free
+        void add(const std::string &name);
+        void index();
+        bool contains(const std::string &name) const;
+    };
+    bool exists(const std::string &name) const;
+    bool askFileSystem(const std::string &name) const;
+
+    std::string mFolder;
+    int mDir = -1;
+    bool mListed = false;
+    Table mExact;
+    Table mFolded;
+    // A listing with links or entries of unknown kind has each exact match
+    // confirmed: what stat says of a link is its target's.
+    bool mConfirmExact = false;
+};

@@ -1,0 +1,120 @@
+#include "deskui/library/model/rom_row_inserter.h"
+#include "deskui/library/model/library_clock.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kColumns = 8;
+
+std::string insertStatement(const std::string &table, size_t rows)
+{
+    std::string sql = "INSERT INTO " + table + " (disp,path,imgpath,type,ppath,pinyin,cpinyin,opinyin) VALUES ";
+    for (size_t i = 0; i < rows; ++i)
+        sql += i ? ",(?,?,?,?,?,?,?,?)" : "(?,?,?,?,?,?,?,?)";
+    return sql;
+}
+
+void bindText(sqlite3_stmt *stmt, int column, const std::string &text)
+{
+    sqlite3_bind_text(stmt, column, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+}
+
+} // namespace
+
+RomRowInserter::RomRowInserter(sqlite3 *db, const std::string &table) : mDb(db)
+{
+    if (!db)
+        return;
+    if (sqlite3_prepare_v2(db, insertStatement(table, 1).c_str(), -1, &mOne, nullptr) != SQLITE_OK) {
+        fprintf(stderr, "db exec at %d error: %s\n", __LINE__, sqlite3_errmsg(db));
+        sqlite3_finalize(mOne);
+        mOne = nullptr;
+        return;
+    }
+    // Without the batch statement rows go one by one.
+    if (sqlite3_prepare_v2(db, insertStatement(table, kBatch).c_str(), -1, &mMany, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(mMany);
+        mMany = nullptr;
+    }
+    mRows.reserve(kBatch);
+    mCounters.reserve(kBatch);
+}
+
+RomRowInserter::~RomRowInserter()
+{
+    sqlite3_finalize(mOne);
+    sqlite3_finalize(mMany);
+}
+
+void RomRowInserter::bind(sqlite3_stmt *stmt, int first, const RomRow &row)
+{
+    bindText(stmt, first + 1, row.disp);
+    bindText(stmt, first + 2, row.path);
+    bindText(stmt, first + 3, row.imgpath);
+    sqlite3_bind_int(stmt, first + 4, row.type);
+    bindText(stmt, first + 5, row.ppath);
+    bindText(stmt, first + 6, row.pinyin);
+    bindText(stmt, first + 7, row.cpinyin);
+    bindText(stmt, first + 8, row.opinyin);
+}
+
+bool RomRowInserter::runOne(const RomRow &row)
+{
+    bind(mOne, 0, row);
+    const int rc = sqlite3_step(mOne);
+    sqlite3_reset(mOne);
+    if (rc != SQLITE_DONE) {
+        fprintf(stderr, "db exec at %d error: %s\n", __LINE__, sqlite3_errmsg(mDb));
+        return false;
+    }
+    return true;
+}
+
+void RomRowInserter::add(RomRow row, int *counted)
+{
+    if (!mOne)
+        return;
+    mRows.push_back(std::move(row));
+    mCounters.push_back(counted);
+    if (mRows.size() == kBatch)
+        flush();
+}
+
+void RomRowInserter::flush()
+{
+    if (mRows.empty())
+        return;
+    const int64_t start = libraryNowUs();
+    bool done = false;
+    if (mMany && mRows.size() == kBatch) {
+        for (size_t i = 0; i < mRows.size(); ++i)
+            bind(mMany, static_cast<int>(i) * kColumns, mRows[i]);
+        // A statement is all or nothing: when it fails, none of its rows is
+        // in, and they are tried one by one so that each failure is its own.
+        done = sqlite3_step(mMany) == SQLITE_DONE;
+        sqlite3_reset(mMany);
+        if (done) {
+            mInserted += static_cast<int>(mRows.size());
+            for (int *counter : mCounters)
+                if (counter)
+                    ++*counter;
+        }
+    }
+    if (!done) {
+        for (size_t i = 0; i < mRows.size(); ++i) {
+            if (!runOne(mRows[i]))
+                continue;
+            ++mInserted;
+            if (mCounters[i])
+                ++*mCounters[i];
+        }
+    }
+    // The statements point at the rows' texts; they go with the rows.
+    if (mMany)
+        sqlite3_clear_bindings(mMany);
+    sqlite3_clear_bindings(mOne);
+    mRows.clear();
+    mCounters.clear();
+    mInsertUs += libraryNowUs() - start;
+}
