@@ -62,18 +62,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzzExpect(again == 0, "the full save's text loads");
     fuzzExpect(first == second, "the full save's text reads back as itself");
 
+    // One member per input, picked by the input's size, so both are written
+    // over the run without doubling each input's work.
     struct Member {
         const char *name;
         int slot, max;
     };
     static const Member kMembers[] = {{"vol", SLOT_VOLUME, 20}, {"brightness", SLOT_BRIGHTNESS, 10}};
-    for (const Member &member : kMembers) {
-        int value = static_cast<int>(size % (member.max + 1));
-        std::string updated;
-        int keyRc = systemStateKeyText(text.c_str(), member.name, value, &updated);
-        fuzzExpect((keyRc == 0) == (rc == 0), "the one-member save takes exactly the files the load takes");
-        if (keyRc != 0)
-            continue;
+    const Member &member = kMembers[size % 2];
+    int value = static_cast<int>(size / 2 % (member.max + 1));
+    std::string updated;
+    int keyRc = systemStateKeyText(text.c_str(), member.name, value, &updated);
+    fuzzExpect((keyRc == 0) == (rc == 0), "the one-member save takes exactly the files the load takes");
+    if (keyRc == 0) {
         // The load always sets both slots, so no reset is needed first.
         fuzzExpect(loadSystemStateText(&sShm, updated.c_str(), nullptr, SETTINGS_COLOURS_KEPT) == 0,
                    "the one-member save's text loads");
