@@ -12,6 +12,7 @@
 #include "deskui/library/model/rom_cache_db.h"
 #include "deskui/library/model/rom_database.h"
 #include "deskui/library/model/rom_page_query.h"
+#include "deskui/library/model/view_summary.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -90,8 +91,12 @@ int page(sqlite3 *db, int offset, int total)
     return rows;
 }
 
+// The view's count, from its kept summary when there is one.
 int count(sqlite3 *db)
 {
+    ViewSummary summary;
+    if (!sPlainQuery && readViewSummary(db, "FC", "pinyin", ".", &summary) == SQLITE_OK)
+        return summary.rows;
     return countRows(db, "SELECT count(*) FROM \"FC_roms\" WHERE ppath = ?", ".", nullptr, nullptr);
 }
 
@@ -240,7 +245,7 @@ int main(int argc, char **argv)
 
     // The same pages without the kept marks: the index alone.
     openRomCacheDb(path, CacheOpen::ReadWrite, &db);
-    sqlite3_exec(db, "DROP TABLE \"FC_roms_marks\"", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "DROP TABLE \"FC_roms_marks\"; DROP TABLE \"FC_roms_groups\"", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     Figures indexOnly = measure(path, kGames, jumpRow, kRuns);
     sPlainQuery = true;
@@ -258,7 +263,7 @@ int main(int argc, char **argv)
         cell(c);
         printf("\n");
     };
-    row("open (count + first page)", kept.open, indexOnly.open, bare.open);
+    row("connection, count, 1st page", kept.open, indexOnly.open, bare.open);
     row("page at the start", kept.start, indexOnly.start, bare.start);
     row("page in the middle", kept.middle, indexOnly.middle, bare.middle);
     row("page at the end", kept.end, indexOnly.end, bare.end);
