@@ -3,19 +3,26 @@
 #include "common/logger.h"
 #include "deskui/network/model/child_process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace {
 // A host that does not answer holds the icon worker at most this long.
 constexpr int kWgetLimitMs = 15000;
 const char *const kWgetLog = "/tmp/wget.logs";
+const char kTemporaryPrefix[] = ".lobby-icon.";
+constexpr size_t kTemporaryRandomLength = 6; // mkstemp's XXXXXX
+// Well beyond a download's time limit and the decoding after it.
+constexpr time_t kLeftoverAgeSeconds = 4 * kWgetLimitMs / 1000;
 
 bool makeFolders(const std::string &folder)
 {
@@ -111,6 +118,40 @@ bool pictureFileSane(const std::string &path)
     return w > 0 && h > 0 && w <= kLobbyIconMaxSide && h <= kLobbyIconMaxSide;
 }
 
+bool isLobbyIconTemporary(const char *name)
+{
+    const size_t prefixLength = sizeof kTemporaryPrefix - 1;
+    if (strncmp(name, kTemporaryPrefix, prefixLength) != 0 || strlen(name) != prefixLength + kTemporaryRandomLength)
+        return false;
+    for (const char *c = name + prefixLength; *c; ++c)
+        if (!isalnum(static_cast<unsigned char>(*c)))
+            return false;
+    return true;
+}
+
+int removeLeftoverLobbyIcons(const std::string &folder)
+{
+    DIR *dir = opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    const time_t now = time(nullptr);
+    int removed = 0;
+    while (struct dirent *entry = readdir(dir)) {
+        if (!isLobbyIconTemporary(entry->d_name))
+            continue;
+        const std::string path = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + entry->d_name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || now - st.st_mtime < kLeftoverAgeSeconds)
+            continue;
+        if (unlink(path.c_str()) == 0) {
+            oprintf("lobby: removed %s, left by an interrupted download\n", path.c_str());
+            ++removed;
+        }
+    }
+    closedir(dir);
+    return removed;
+}
+
 int fetchLobbyIcon(const std::string &url, const std::string &localPath, std::string *tempPath)
 {
     // The card keeps its downloaded pictures folder as the console does.
@@ -123,7 +164,8 @@ int fetchLobbyIcon(const std::string &url, const std::string &localPath, std::st
         oprintf("lobby: cannot make %s: %s\n", folder.c_str(), strerror(errno));
         return -1;
     }
-    std::string temp = folder + ".lobby-icon.XXXXXX";
+    removeLeftoverLobbyIcons(folder);
+    std::string temp = folder + kTemporaryPrefix + "XXXXXX";
     int fd = mkstemp(temp.data());
     if (fd < 0) {
         oprintf("lobby: no temporary file in %s: %s\n", folder.c_str(), strerror(errno));

@@ -11,6 +11,15 @@ constexpr size_t kLobbyIconMaxBytes = 1024 * 1024;
 // that would take all memory to decode).
 constexpr int kLobbyIconMaxSide = 4096;
 
+// The temporary files of downloads are named ".lobby-icon." and six
+// letters or digits, in the folder of the picture they become.
+bool isLobbyIconTemporary(const char *name);
+// A menu killed during a download (by the start script, the power key or a
+// crash) leaves its temporary file; each download first removes those in
+// its folder. Only files untouched for longer than a download may take go,
+// so one still being written is never removed. The number removed.
+int removeLeftoverLobbyIcons(const std::string &folder);
+
 // Runs wget for url into a fresh temporary file in the folder of localPath
 // (created when missing); *tempPath is that file. 0 when the tool ended well
 // and the file is there and not too large; -1 otherwise, with nothing left.

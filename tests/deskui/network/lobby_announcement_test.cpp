@@ -6,6 +6,8 @@
 #include "deskui/network/model/lobby_listener.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,6 +16,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -136,6 +141,50 @@ TEST(LobbyAnnouncement, FileAddressesAskForExactlyThatFile)
     EXPECT_EQ(lobbyFileUrl("10.0.0.2", "Imgs/GBA/Mario Kart.png"), "http://10.0.0.2/Imgs/GBA/Mario%20Kart.png");
     EXPECT_EQ(lobbyFileUrl("10.0.0.2", "Imgs/a?b#c%d&.png"), "http://10.0.0.2/Imgs/a%3Fb%23c%25d%26.png");
     EXPECT_EQ(lobbyFileUrl("10.0.0.2", "Imgs/\xc3\xa9.png"), "http://10.0.0.2/Imgs/%C3%A9.png");
+}
+
+// What a download killed half-way left is removed by the next download into
+// its folder; nothing else there is touched, nor a download still running.
+TEST(LobbyIconFetch, TheNextDownloadRemovesLeftoverTemporaries)
+{
+    const std::string folder = "/tmp/lobby-leftovers/";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const time_t now = time(nullptr);
+    enum Kind { File, Folder, Link };
+    const struct {
+        const char *name;
+        Kind kind;
+        time_t age;
+        bool removed;
+    } table[] = {
+        {".lobby-icon.Ab12Cd", File, 600, true},
+        {".lobby-icon.zz9999", File, 61, true},
+        {".lobby-icon.Fresh1", File, 2, false}, // a download being written
+        {".lobby-icon.Ab12C", File, 600, false},
+        {".lobby-icon.Ab12Cde", File, 600, false},
+        {".lobby-icon.Ab-2Cd", File, 600, false},
+        {"Lobby Star.png", File, 600, false},
+        {".lobby-icon.Dir123", Folder, 600, false},
+        {".lobby-icon.Lnk123", Link, 600, false},
+    };
+    for (const auto &entry : table) {
+        const std::string path = folder + entry.name;
+        if (entry.kind == Folder)
+            std::filesystem::create_directory(path);
+        else if (entry.kind == Link)
+            std::filesystem::create_symlink(folder + "Lobby Star.png", path);
+        else
+            std::ofstream(path) << "part of a picture";
+        const timespec times[2] = {{now - entry.age, 0}, {now - entry.age, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << entry.name;
+    }
+    EXPECT_EQ(removeLeftoverLobbyIcons(folder), 2);
+    for (const auto &entry : table)
+        EXPECT_EQ(!std::filesystem::exists(std::filesystem::symlink_status(folder + entry.name)), entry.removed)
+            << entry.name;
+    EXPECT_EQ(removeLeftoverLobbyIcons("/tmp/lobby-no-such-folder/"), 0);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(LobbyIconFetch, PictureHeadersGiveTheirSize)

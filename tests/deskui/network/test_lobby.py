@@ -101,6 +101,11 @@ class Lobby(unittest.TestCase):
         return seen[0]
 
     def test_hosts_appear_with_their_picture_and_go_when_they_stop(self):
+        # A download a killed menu left half-way: the next one into the
+        # folder removes it.
+        leftover = "/mnt/SDCARD/Imgs/GBA/.lobby-icon.Kil1ed"
+        write(leftover, "half a picture")
+        os.utime(leftover, (time.time() - 600, time.time() - 600))
         menu = self.start(LOBBY_TAB)
         set_hosts(host("127.0.0.2"), host("127.0.0.3"))
         # Two hosts of one game: a row each, told apart by the host.
