@@ -310,4 +310,30 @@ TEST_F(ViewSummaryTest, OpenStepKeepsThenReadsIt)
     EXPECT_EQ(CreateRomDatabase(&emu, nullptr, nullptr, "Sub", "", "en.lang", &groups), 5);
 }
 
+// Folder names go into the names of the side tables and triggers: quotes
+// in them must neither break those statements nor reach beyond them.
+TEST(ViewSummaryNames, FolderNamesWithQuotes)
+{
+    for (const std::string name : {"My \"Best\" Games", "x\"; DROP TABLE t; --", "it's"}) {
+        const std::string folder = "/mnt/SDCARD/Roms/" + name;
+        fixture::removeTree(folder);
+        for (const char *game : {"a.nes", "b.nes", "c.nes"})
+            fixture::touch(folder + "/" + game);
+        EmuItem emu = fixture::emulator(folder);
+        std::vector<GroupItem> groups;
+        ASSERT_EQ(CreateRomDatabase(&emu, nullptr, nullptr, "", "", "en.lang", &groups), 3) << name;
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(openRomCacheDb(folder + "/" + name + "_cache7.db", CacheOpen::ReadWrite, &db), SQLITE_OK);
+        ViewSummary summary;
+        EXPECT_EQ(readViewSummary(db, name, "pinyin", ".", &summary), SQLITE_OK) << name;
+        EXPECT_EQ(sqlite3_exec(db, ("DELETE FROM " + romTableIdentifier(name) + " WHERE disp = 'b'").c_str(), nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK)
+            << name << ": " << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        EXPECT_EQ(CreateRomDatabase(&emu, nullptr, nullptr, "", "", "en.lang", &groups), 2) << name;
+        EXPECT_EQ(flat(groups), (Groups{{"A", 1}, {"C", 1}})) << name;
+    }
+}
+
 } // namespace
