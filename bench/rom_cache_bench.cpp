@@ -107,6 +107,7 @@ struct Figures {
     Times walk;
     Times build;
     Times openStep;
+    Times listOpen;
     Times sync;
     int games = 0;
 };
@@ -145,6 +146,15 @@ Figures measure(const std::string &roms, const std::string &imgs)
         CreateRomDatabase(&emu, before_db_created, on_item_added_to_db, ".", "", "en.lang", nullptr);
         f.openStep.ms.push_back(sinceMs(start));
 
+        // A game list opening on the missing cache: the quick count, the
+        // build and the list's page index and letter groups.
+        unlink(db.c_str());
+        sTotalCount = 0;
+        std::vector<GroupItem> groups;
+        start = libraryNowUs();
+        CreateRomDatabase(&emu, before_db_created, on_item_added_to_db, ".", "", "en.lang", &groups);
+        f.listOpen.ms.push_back(sinceMs(start));
+
         start = libraryNowUs();
         sync();
         f.sync.ms.push_back(sinceMs(start));
@@ -152,17 +162,20 @@ Figures measure(const std::string &roms, const std::string &imgs)
     return f;
 }
 
-// Each figure as best / median of the runs; a ratio is the figure's over
-// the walk's of the same statistic.
+// Each figure as best / median of the runs, and its ratio to the walk's
+// of the same statistic.
 void report(const char *shape, const char *logging, const Figures &f)
 {
-    fprintf(stderr,
-            "%-31s %-23s games %6d  walk %6.1f / %6.1f ms  build %6.1f / %6.1f ms (x%.2f / x%.2f)"
-            "  open step with count %6.1f / %6.1f ms (x%.2f / x%.2f)  [one idle sync %.1f ms]\n",
-            shape, logging, f.games, f.walk.best(), f.walk.median(), f.build.best(), f.build.median(),
-            f.build.best() / f.walk.best(), f.build.median() / f.walk.median(), f.openStep.best(),
-            f.openStep.median(), f.openStep.best() / f.walk.best(), f.openStep.median() / f.walk.median(),
-            f.sync.best());
+    fprintf(stderr, "%s, %s: %d games\n", shape, logging, f.games);
+    auto line = [&f](const char *what, const Times &t) {
+        fprintf(stderr, "  %-44s %8.1f / %8.1f ms   x%.2f / x%.2f\n", what, t.best(), t.median(),
+                t.best() / f.walk.best(), t.median() / f.walk.median());
+    };
+    line("bare walk (readdir + stat)", f.walk);
+    line("build (as the database check runs it)", f.build);
+    line("open step with the quick count, no list", f.openStep);
+    line("list open step: count, build, index, groups", f.listOpen);
+    fprintf(stderr, "  [one idle sync %.1f ms]\n", f.sync.best());
 }
 
 } // namespace
@@ -186,7 +199,7 @@ int main(int argc, char **argv)
         sRuns = std::max(1, atoi(runs));
     const char *onlyShape = getenv("ORVANI_BENCH_SHAPE");
     const char *onlyLog = getenv("ORVANI_BENCH_LOG");
-    fprintf(stderr, "best / median of %d runs\n", sRuns);
+    fprintf(stderr, "best / median of %d runs, ratio to the walk's best / median\n", sRuns);
 
     struct Shape {
         const char *name;

@@ -3,12 +3,14 @@
 #include "deskui/library/model/library_clock.h"
 #include "deskui/library/model/pinyin_initials.h"
 #include "deskui/library/model/rom_cache_db.h"
+#include "deskui/library/model/rom_row_inserter.h"
 
 #include "common/logger.h"
 
 #include "rapidxml.hpp"
 
 #include <cstdio>
+#include <memory>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -64,32 +66,6 @@ bool fileExists(const std::string &path)
 {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
-}
-
-struct RowInsert {
-    sqlite3 *db = nullptr;
-    sqlite3_stmt *stmt = nullptr;
-};
-
-bool insertGame(RowInsert &insert, const char *name, const std::string &rom, const std::string &image)
-{
-    const std::string initials = GetPinyinInitials2(name);
-    sqlite3_stmt *stmt = insert.stmt;
-    sqlite3_bind_text(stmt, 1, name, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(stmt, 2, rom.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(stmt, 3, image.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(stmt, 4, 0);
-    sqlite3_bind_text(stmt, 5, ".", -1, SQLITE_STATIC);
-    for (int column = 6; column <= 8; ++column)
-        sqlite3_bind_text(stmt, column, initials.c_str(), -1, SQLITE_TRANSIENT);
-    int rc = sqlite3_step(stmt);
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    if (rc != SQLITE_DONE) {
-        fprintf(stderr, "db exec at %d error: %s\n", __LINE__, sqlite3_errmsg(insert.db));
-        return false;
-    }
-    return true;
 }
 
 // RapidXml descends once per element level on the thread's stack; a game
@@ -203,25 +179,20 @@ int readFromXML(EmuItem *emu, const std::string &xmlPath, const std::string &cac
 {
     int64_t start = libraryNowMs();
     const std::string table = romTableIdentifier(cacheName);
-    RowInsert insert;
-    insert.db = db;
     // Without a game list the folder scan recreates the table anyway.
     const bool haveList = !xmlPath.empty() && fileExists(xmlPath);
+    std::unique_ptr<RomRowInserter> rows;
     if (db && haveList && recreateRomTable(db, table) == 0) {
-        const std::string sql = "INSERT INTO " + table +
-                                " (disp,path,imgpath,type,ppath,pinyin,cpinyin,opinyin) VALUES (?,?,?,?,?,?,?,?)";
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &insert.stmt, nullptr) != SQLITE_OK) {
-            fprintf(stderr, "db exec at %d error: %s\n", __LINE__, sqlite3_errmsg(db));
-            insert.stmt = nullptr;
-        }
+        rows = std::make_unique<RomRowInserter>(db, table);
+        if (!rows->prepared())
+            rows.reset();
     }
 
     oprintf("read xml from %s\n", xmlPath.c_str());
     int added = 0;
     if (haveList) {
-        if (insert.stmt)
+        if (rows)
             execLogged(db, "BEGIN TRANSACTION", __LINE__);
-        int64_t insertUs = 0;
         size_t slash = xmlPath.rfind('/');
         const std::string folder = slash == std::string::npos ? std::string() : xmlPath.substr(0, slash);
         std::vector<char> text;
@@ -231,21 +202,28 @@ int readFromXML(EmuItem *emu, const std::string &xmlPath, const std::string &cac
         for (const GameListEntry &game : listed) {
             if (game.name.empty() || !fileExists(game.rom))
                 continue;
-            if (insert.stmt) {
-                int64_t before = libraryNowUs();
-                if (insertGame(insert, game.name.c_str(), game.rom, game.image))
-                    ++added;
-                insertUs += libraryNowUs() - before;
+            if (rows) {
+                RomRow row;
+                row.disp = game.name;
+                row.path = game.rom;
+                row.imgpath = game.image;
+                row.ppath = ".";
+                row.pinyin = GetPinyinInitials2(game.name.c_str());
+                row.cpinyin = row.pinyin;
+                row.opinyin = row.pinyin;
+                rows->add(std::move(row), &added);
             }
             if (onAdded)
                 onAdded(emu);
         }
-        if (insert.stmt)
+        if (rows) {
+            rows->flush();
             execLogged(db, "COMMIT", __LINE__);
-        oprintf("%d items added cost %dms\n", added, static_cast<int>(insertUs / 1000));
+        }
+        oprintf("%d items added cost %dms\n", added, static_cast<int>(rows ? rows->insertUs() / 1000 : 0));
         sync();
     }
-    sqlite3_finalize(insert.stmt);
+    rows.reset();
     oprintf("total cost %dms\n", static_cast<int>(libraryNowMs() - start));
     return added;
 }

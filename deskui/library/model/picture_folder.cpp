@@ -11,9 +11,9 @@ namespace {
 
 const char *const kPictureEndings[] = {".png", ".jpg", ".PNG", ".JPG"};
 
-uint64_t hashOf(const char *bytes, size_t length)
+// FNV-1a, continued from hash over more bytes.
+uint64_t hashOn(uint64_t hash, const char *bytes, size_t length)
 {
-    uint64_t hash = 1469598103934665603ULL;
     for (size_t i = 0; i < length; ++i) {
         hash ^= static_cast<unsigned char>(bytes[i]);
         hash *= 1099511628211ULL;
@@ -21,22 +21,25 @@ uint64_t hashOf(const char *bytes, size_t length)
     return hash;
 }
 
-std::string folded(const std::string &name)
+constexpr uint64_t kHashStart = 1469598103934665603ULL;
+
+// Appends name folded: ASCII letters small, every run of other bytes one
+// mark (a file system that ignores letter case may also fold those, into
+// other bytes of another length).
+void appendFolded(std::string *out, const char *name, size_t length)
 {
-    std::string out;
-    out.reserve(name.size());
     bool inRun = false;
-    for (unsigned char c : name) {
+    for (size_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
         if (c >= 0x80) {
             if (!inRun)
-                out += '\x80';
+                *out += '\x80';
             inRun = true;
             continue;
         }
         inRun = false;
-        out += static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        *out += static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
     }
-    return out;
 }
 
 // Only names that may be asked for are kept: those ending in a picture
@@ -51,38 +54,34 @@ bool endsLikePicture(const char *name, size_t length)
 
 } // namespace
 
-void PictureFolder::Table::add(const std::string &name)
-{
-    if (starts.empty())
-        starts.push_back(0);
-    bytes += name;
-    starts.push_back(static_cast<uint32_t>(bytes.size()));
-}
-
 void PictureFolder::Table::index()
 {
-    const size_t names = starts.empty() ? 0 : starts.size() - 1;
+    const size_t names = starts.size() - 1;
     size_t size = 16;
     while (size < names * 2)
         size *= 2;
     slots.assign(size, 0);
     for (size_t i = 0; i < names; ++i) {
-        size_t slot = hashOf(bytes.data() + starts[i], starts[i + 1] - starts[i]) & (size - 1);
+        size_t slot = hashOn(kHashStart, bytes.data() + starts[i], starts[i + 1] - starts[i]) & (size - 1);
         while (slots[slot] != 0)
             slot = (slot + 1) & (size - 1);
         slots[slot] = static_cast<uint32_t>(i + 1);
     }
 }
 
-bool PictureFolder::Table::contains(const std::string &name) const
+bool PictureFolder::Table::contains(const std::string &stem, const char *ending) const
 {
     if (slots.empty())
         return false;
+    const size_t endingLength = strlen(ending);
+    const size_t length = stem.size() + endingLength;
     const size_t mask = slots.size() - 1;
-    for (size_t slot = hashOf(name.data(), name.size()) & mask; slots[slot] != 0; slot = (slot + 1) & mask) {
+    const uint64_t hash = hashOn(hashOn(kHashStart, stem.data(), stem.size()), ending, endingLength);
+    for (size_t slot = hash & mask; slots[slot] != 0; slot = (slot + 1) & mask) {
         const uint32_t i = slots[slot] - 1;
-        const size_t length = starts[i + 1] - starts[i];
-        if (length == name.size() && memcmp(bytes.data() + starts[i], name.data(), length) == 0)
+        const char *name = bytes.data() + starts[i];
+        if (starts[i + 1] - starts[i] == length && memcmp(name, stem.data(), stem.size()) == 0 &&
+            memcmp(name + stem.size(), ending, endingLength) == 0)
             return true;
     }
     return false;
@@ -106,11 +105,12 @@ PictureFolder::PictureFolder(const std::string &imgpath) : mFolder(imgpath)
         const size_t length = strlen(entry->d_name);
         if (!endsLikePicture(entry->d_name, length))
             continue;
-        const std::string name(entry->d_name, length);
-        mExact.add(name);
+        mExact.bytes.append(entry->d_name, length);
+        mExact.endName();
+        appendFolded(&mFolded.bytes, entry->d_name, length);
+        mFolded.endName();
         if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
             mConfirmExact = true;
-        mFolded.add(folded(name));
     }
     closedir(dir);
     mExact.index();
@@ -132,21 +132,32 @@ bool PictureFolder::askFileSystem(const std::string &name) const
     return stat((mFolder + "/" + name).c_str(), &st) == 0;
 }
 
-bool PictureFolder::exists(const std::string &name) const
-{
-    if (!mListed)
-        return askFileSystem(name);
-    if (mExact.contains(name))
-        return !mConfirmExact || askFileSystem(name);
-    return mFolded.contains(folded(name)) && askFileSystem(name);
-}
-
 std::string PictureFolder::pathFor(const std::string &disp) const
 {
     if (mFolder.empty())
         return std::string();
-    for (const char *ending : kPictureEndings)
-        if (exists(disp + ending))
-            return mFolder + "/" + disp + ending;
-    return mFolder + "/" + disp + ".png";
+    std::string foldedDisp;
+    const char *found = nullptr;
+    for (const char *ending : kPictureEndings) {
+        bool exists;
+        if (!mListed) {
+            exists = askFileSystem(disp + ending);
+        } else if (mExact.contains(disp, ending)) {
+            exists = !mConfirmExact || askFileSystem(disp + ending);
+        } else {
+            if (foldedDisp.empty())
+                appendFolded(&foldedDisp, disp.data(), disp.size());
+            std::string foldedEnding;
+            appendFolded(&foldedEnding, ending, strlen(ending));
+            exists = mFolded.contains(foldedDisp, foldedEnding.c_str()) && askFileSystem(disp + ending);
+        }
+        if (exists) {
+            found = ending;
+            break;
+        }
+    }
+    std::string path;
+    path.reserve(mFolder.size() + disp.size() + 5);
+    path.append(mFolder).append("/").append(disp).append(found ? found : ".png");
+    return path;
 }

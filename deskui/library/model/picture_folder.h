@@ -27,14 +27,14 @@ private:
     // small, every run of other bytes one mark); a folded match alone is
     // then confirmed by the file system.
     struct Table {
-        std::string bytes;             // the names, one after the other
-        std::vector<uint32_t> starts;  // name i runs from starts[i] to starts[i + 1]
-        std::vector<uint32_t> slots;   // open addressing: name index + 1, 0 free
-        void add(const std::string &name);
+        std::string bytes;                // the names, one after the other
+        std::vector<uint32_t> starts{0};  // name i runs from starts[i] to starts[i + 1]
+        std::vector<uint32_t> slots;      // open addressing: name index + 1, 0 free
+        void endName() { starts.push_back(static_cast<uint32_t>(bytes.size())); }
         void index();
-        bool contains(const std::string &name) const;
+        // Whether stem followed by ending is one of the names.
+        bool contains(const std::string &stem, const char *ending) const;
     };
-    bool exists(const std::string &name) const;
     bool askFileSystem(const std::string &name) const;
 
     std::string mFolder;

@@ -20,7 +20,14 @@ int CountNumberInternal(const std::string &folder, CountFilter filter, std::set<
     int count = 0;
     const int fd = dirfd(dir);
     while (struct dirent *entry = readdir(dir)) {
-        // Described relative to the open folder, following links like stat.
+        // A regular file is one as the listing says; anything else (links
+        // followed, as stat does) is described relative to the open folder.
+        // The listing saves a stat per game.
+        if (entry->d_type == DT_REG) {
+            if (filter(entry->d_name, folder.c_str()))
+                ++count;
+            continue;
+        }
         struct stat st;
         if (fstatat(fd, entry->d_name, &st, 0) != 0)
             continue;
