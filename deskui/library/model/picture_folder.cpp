@@ -54,18 +54,28 @@ bool endsLikePicture(const char *name, size_t length)
 
 } // namespace
 
+void PictureFolder::Table::endName(size_t start)
+{
+    const size_t length = bytes.size() - start - 2;
+    bytes[start] = static_cast<char>(length & 0xff);
+    bytes[start + 1] = static_cast<char>(length >> 8);
+    ++names;
+}
+
 void PictureFolder::Table::index()
 {
-    const size_t names = starts.size() - 1;
     size_t size = 16;
     while (size < names * 2)
         size *= 2;
     slots.assign(size, 0);
-    for (size_t i = 0; i < names; ++i) {
-        size_t slot = hashOn(kHashStart, bytes.data() + starts[i], starts[i + 1] - starts[i]) & (size - 1);
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t length = static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
+        const uint64_t hash = hashOn(kHashStart, bytes.data() + at + 2, length);
+        size_t slot = hash & (size - 1);
         while (slots[slot] != 0)
             slot = (slot + 1) & (size - 1);
-        slots[slot] = static_cast<uint32_t>(i + 1);
+        slots[slot] = (hash & 0xffffffff00000000ULL) | (at + 1);
+        at += 2 + length;
     }
 }
 
@@ -78,9 +88,12 @@ bool PictureFolder::Table::contains(const std::string &stem, const char *ending)
     const size_t mask = slots.size() - 1;
     const uint64_t hash = hashOn(hashOn(kHashStart, stem.data(), stem.size()), ending, endingLength);
     for (size_t slot = hash & mask; slots[slot] != 0; slot = (slot + 1) & mask) {
-        const uint32_t i = slots[slot] - 1;
-        const char *name = bytes.data() + starts[i];
-        if (starts[i + 1] - starts[i] == length && memcmp(name, stem.data(), stem.size()) == 0 &&
+        if ((slots[slot] ^ hash) >> 32 != 0)
+            continue;
+        const size_t at = (slots[slot] & 0xffffffffULL) - 1;
+        const char *name = bytes.data() + at + 2;
+        const size_t stored = static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
+        if (stored == length && memcmp(name, stem.data(), stem.size()) == 0 &&
             memcmp(name + stem.size(), ending, endingLength) == 0)
             return true;
     }
@@ -105,10 +118,13 @@ PictureFolder::PictureFolder(const std::string &imgpath) : mFolder(imgpath)
         const size_t length = strlen(entry->d_name);
         if (!endsLikePicture(entry->d_name, length))
             continue;
-        mExact.bytes.append(entry->d_name, length);
-        mExact.endName();
+        const size_t exactStart = mExact.bytes.size();
+        mExact.bytes.append(2, '\0').append(entry->d_name, length);
+        mExact.endName(exactStart);
+        const size_t foldedStart = mFolded.bytes.size();
+        mFolded.bytes.append(2, '\0');
         appendFolded(&mFolded.bytes, entry->d_name, length);
-        mFolded.endName();
+        mFolded.endName(foldedStart);
         if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
             mConfirmExact = true;
     }

@@ -27,10 +27,15 @@ private:
     // small, every run of other bytes one mark); a folded match alone is
     // then confirmed by the file system.
     struct Table {
-        std::string bytes;                // the names, one after the other
-        std::vector<uint32_t> starts{0};  // name i runs from starts[i] to starts[i + 1]
-        std::vector<uint32_t> slots;      // open addressing: name index + 1, 0 free
-        void endName() { starts.push_back(static_cast<uint32_t>(bytes.size())); }
+        // The names one after the other, each after its length in two bytes.
+        std::string bytes;
+        // Open addressing: the top half of the name's hash and the place of
+        // its length in bytes plus one, 0 for a free slot. A probe compares
+        // the hash halves first, so it reads no name that cannot match.
+        std::vector<uint64_t> slots;
+        size_t names = 0;
+        // Adds the name, with the bytes appended after start.
+        void endName(size_t start);
         void index();
         // Whether stem followed by ending is one of the names.
         bool contains(const std::string &stem, const char *ending) const;
