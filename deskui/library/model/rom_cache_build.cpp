@@ -67,6 +67,8 @@ bool installRomCacheBuild(sqlite3 *build, const std::string &path)
     const unsigned mark = (random() & 0x7fffffffu) | 1u;
     sqlite3_exec(build, ("PRAGMA user_version=" + std::to_string(mark)).c_str(), nullptr, nullptr, nullptr);
     const int closed = sqlite3_close(build);
+    if (closed != SQLITE_OK)
+        sqlite3_close_v2(build); // closes once its last statement goes
     bool ok = closed == SQLITE_OK && flushFile(file, O_RDONLY);
     // A journal of the old file must not be played back into the new one.
     if (ok)
