@@ -112,18 +112,23 @@ int CreateRomDatabase(EmuItem *emu, BuildCallback before, BuildCallback onAdded,
     sqlite3 *db = openForBuild(path);
     int count = -1;
     // A list opening a view whose count and groups are kept reads them
-    // instead of counting the table.
+    // instead of counting the table; on its first open one walk counts the
+    // view and keeps them.
     ViewSummary summary;
-    bool kept = false;
+    bool summarized = false;
     if (db) {
         int64_t countStart = libraryNowMs();
         int rc = SQLITE_OK;
         if (groups && readViewSummary(db, cacheName, sortKey, view, &summary) == SQLITE_OK) {
-            kept = true;
-            count = summary.rows;
-        } else {
-            count = countRows(db, "SELECT count(*) FROM " + table + " WHERE ppath = ?", view.c_str(), nullptr, &rc);
+            summarized = true;
+        } else if (groups) {
+            keepViewSummary(db, cacheName, sortKey, view, &summary);
+            summarized = summary.rows >= 0;
         }
+        if (summarized)
+            count = summary.rows;
+        else
+            count = countRows(db, "SELECT count(*) FROM " + table + " WHERE ppath = ?", view.c_str(), nullptr, &rc);
         if (count < 0 && isBrokenDatabase(rc)) {
             // Something that is no database (or a damaged one) sits in its
             // place: no statement could ever succeed on it, so make room for
@@ -138,7 +143,7 @@ int CreateRomDatabase(EmuItem *emu, BuildCallback before, BuildCallback onAdded,
     }
 
     if (db && count >= 1) {
-        if (groups && kept) {
+        if (groups && summarized) {
             *groups = std::move(summary.groups);
             reportLetterGroups(*groups, chineseKey);
         } else if (groups) {

@@ -336,4 +336,33 @@ TEST(ViewSummaryNames, FolderNamesWithQuotes)
     }
 }
 
+// A list's first open counts by its walk; what is no database or has no
+// table of ours is still built anew, and the summary comes with the build.
+TEST(ViewSummaryOpen, ForeignFileInPlaceOfTheDatabase)
+{
+    const std::vector<std::pair<std::string, std::function<void()>>> cases = {
+        {"a file that is no database", [] { fixture::touch(kDb, std::string(4096, 'x')); }},
+        {"a database without our table",
+         [] {
+             sqlite3 *db = nullptr;
+             sqlite3_open(kDb.c_str(), &db);
+             sqlite3_exec(db, "CREATE TABLE other(x)", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         }},
+    };
+    for (const auto &[what, make] : cases) {
+        fixture::removeTree(kRoms);
+        for (const char *game : {"a.nes", "b.nes"})
+            fixture::touch(kRoms + "/" + game);
+        make();
+        EmuItem emu = fixture::emulator(kRoms);
+        for (const char *open : {"first", "second"}) {
+            std::vector<GroupItem> groups;
+            EXPECT_EQ(CreateRomDatabase(&emu, nullptr, nullptr, "", "", "en.lang", &groups), 2) << what << ", " << open;
+            EXPECT_EQ(flat(groups), (Groups{{"A", 1}, {"B", 1}})) << what << ", " << open;
+        }
+        EXPECT_EQ(fixture::query(kDb, "SELECT amount FROM \"VS_roms_groups\" WHERE seq = 0")[0][0], "2") << what;
+    }
+}
+
 } // namespace
