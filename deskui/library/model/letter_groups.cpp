@@ -37,7 +37,13 @@ std::string groupBoundOf(const std::string &character)
 {
     if (character.empty())
         return std::string(1, '\x01');
+    // A last byte of 0xFF carries into the one before it, as in counting;
+    // wrapping it to 0 gave a bound below the character itself.
     std::string bound = character;
+    while (!bound.empty() && static_cast<unsigned char>(bound.back()) == 0xFF)
+        bound.pop_back();
+    if (bound.empty())
+        return bound;
     unsigned char last = static_cast<unsigned char>(bound.back()) + 1;
     if (last >= 'A' && last <= 'Z')
         last = 'Z' + 1;
@@ -131,20 +137,29 @@ void groupsBySeek(sqlite3 *db, const std::string &table, const std::string &key,
         for (;;) {
             sqlite3_reset(next);
             sqlite3_bind_text(next, 1, ppath.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(next, 2, from.c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(next) != SQLITE_ROW)
+            sqlite3_bind_text(next, 2, from.data(), static_cast<int>(from.size()), SQLITE_TRANSIENT);
+            // Keys that are no text (a blob in a foreign file) sort after
+            // every text and start no group.
+            if (sqlite3_step(next) != SQLITE_ROW || sqlite3_column_type(next, 0) != SQLITE_TEXT)
                 break;
-            const unsigned char *text = sqlite3_column_text(next, 0);
-            const std::string character = groupCharacterOf(text ? reinterpret_cast<const char *>(text) : "");
+            const std::string character = groupCharacterOf(std::string(
+                reinterpret_cast<const char *>(sqlite3_column_text(next, 0)), sqlite3_column_bytes(next, 0)));
             const std::string bound = groupBoundOf(character);
             sqlite3_reset(count);
             sqlite3_bind_text(count, 1, ppath.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(count, 2, character.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(count, 3, bound.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(count, 2, character.data(), static_cast<int>(character.size()), SQLITE_TRANSIENT);
+            // Every text is below a blob: the group without a bound runs to
+            // the end.
+            if (bound.empty())
+                sqlite3_bind_zeroblob(count, 3, 0);
+            else
+                sqlite3_bind_text(count, 3, bound.data(), static_cast<int>(bound.size()), SQLITE_TRANSIENT);
             int n = sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int(count, 0) : 0;
             const std::string letter = letterOfGroup(character);
             oprintf("lettergroup %s %d\n", letter.c_str(), n);
             groups.push_back(GroupItem{letter, n});
+            if (bound.empty())
+                break;
             from = bound;
         }
     }

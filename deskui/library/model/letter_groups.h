@@ -23,6 +23,9 @@ void computeLetterGroups(sqlite3 *db, const std::string &table, const char *sort
 // keys from its folded first character up to (not including) its bound.
 std::string foldedNoCase(std::string text); // as the NOCASE collation folds
 std::string groupCharacterOf(const std::string &key);
+// The smallest text above every key that starts with the character; empty
+// when there is none (a character of 0xFF bytes only, which no UTF-8 has but
+// a card's file name can): that group runs to the end of the view.
 std::string groupBoundOf(const std::string &character);
 std::string letterOfGroup(const std::string &character); // the group's letter
 // The log lines of the groups, a leading "DIRECTORY" group included.

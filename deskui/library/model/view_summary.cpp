@@ -57,6 +57,8 @@ struct GroupRange {
 // Texts compared as the NOCASE collation compares them.
 bool foldedBelow(const unsigned char *text, int length, const std::string &bound)
 {
+    if (bound.empty())
+        return true; // a group that runs to the end
     const size_t n = std::min(static_cast<size_t>(length), bound.size());
     for (size_t i = 0; i < n; ++i) {
         unsigned char a = text[i];
@@ -232,7 +234,12 @@ int writeSummary(sqlite3 *db, const std::string &table, const char *sortKey, con
             sqlite3_bind_int(stmt, 4, type);
         text(5, letter);
         text(6, lo);
-        text(7, hi);
+        // A group without a bound keeps a blob there: every key is below it
+        // in the delete trigger's comparison.
+        if (hi && hi->empty())
+            sqlite3_bind_zeroblob(stmt, 7, 0);
+        else
+            text(7, hi);
         sqlite3_bind_int(stmt, 8, amount);
         rc = sqlite3_step(stmt) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
     };

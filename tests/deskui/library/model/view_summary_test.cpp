@@ -32,9 +32,12 @@ Groups flat(const std::vector<GroupItem> &groups)
 
 // Keys that test the order and the groups: case pairs, ties of key and of
 // key and name, the LIKE signs, a backslash, several-byte characters, empty
-// keys, signs between the capitals and the small letters.
+// keys, signs between the capitals and the small letters, and bytes no UTF-8
+// has that a card's file names can (a first character ending in 0xFF, one
+// of 0xFF bytes only, whose group runs to the end).
 const char *const kKeys[] = {"abc", "ABC", "Abd", "b", "B", "%x", "_y", "\\z", "a%", "", "\xc3\xa9t", "\xc3\x89u",
-                             "\xe4\xb8\xad", "[w", "`v", "zz", "Zy", "9", "q1", "Q1", "q1", "m", "mm", "M"};
+                             "\xe4\xb8\xad", "[w", "`v", "zz", "Zy", "9", "q1", "Q1", "q1", "m", "mm", "M",
+                             "\xc3\xff", "\xff\xff"};
 
 // A view of 900 folders and 2,100 games at the top level (several marks in
 // each part) and 40 games in a sub-folder. The Chinese key orders the games
@@ -224,11 +227,27 @@ TEST_F(ViewSummaryTest, KeptSummaryFollowsRemovals)
         {"many games at once", [] { return std::string("type = 0 AND id % 7 = 3"); }},
         {"games of the sub-folder", [] { return std::string("ppath = 'Sub' AND id % 2 = 0"); }},
         {"every folder", [] { return std::string("type = 1"); }},
+        {"games of the group that runs to the end",
+         [] { return std::string("type = 0 AND hex(pinyin) LIKE 'FFFF%' AND id % 2 = 0"); }},
     };
     for (const auto &[what, where] : removals) {
         exec("DELETE FROM " + kTable + " WHERE " + where());
         expectAll(true, "after removing " + what);
     }
+}
+
+// A key that is no text (a blob, as a foreign or damaged file can hold)
+// sorts after every text: the groups stop before it instead of finding it
+// again and again.
+TEST_F(ViewSummaryTest, KeyThatIsNoTextEndsTheGroups)
+{
+    std::vector<GroupItem> before;
+    computeLetterGroups(db, kTable, "pinyin", ".", false, before);
+    exec("INSERT INTO " + kTable + " (disp, path, imgpath, type, ppath, pinyin, cpinyin, opinyin) VALUES ('Blob', "
+         "'/blob', '', 0, '.', x'41ff', '', '')");
+    std::vector<GroupItem> after;
+    computeLetterGroups(db, kTable, "pinyin", ".", false, after);
+    EXPECT_EQ(flat(after), flat(before));
 }
 
 // Any other change empties it; the pages stay right on the index alone and
