@@ -137,9 +137,8 @@ LobbyIconHandover::~LobbyIconHandover()
 
 HallMenu::HallMenu(LobbyListener::NetworkCheck networkUp, LobbyListener::EventSink sink)
     : TextMenuDrawer("skin/list-item-2line-long-bg-f.png", "skin/list-item-2line-long-bg-n.png", kRowsPerPage, 0),
-      mIconCache(release_orvanisurface, 100), mWorker(new BGWorkThread(kIconJobsMax)),
-      mHandover(std::make_shared<LobbyIconHandover>()), mNetworkUp(networkUp),
-      mListener(networkUp, sink ? sink : postCommandEvent)
+      mNetworkUp(networkUp), mIconCache(release_orvanisurface, 100), mWorker(new BGWorkThread(kIconJobsMax)),
+      mHandover(std::make_shared<LobbyIconHandover>()), mListener(networkUp, sink ? sink : postCommandEvent)
 {
     oprintf("HallMenu\n");
 }
