@@ -51,8 +51,13 @@ sqlite3 *openRomCacheBuild(const std::string &path)
     }
     // The journal stays in memory so that a failed statement can still be
     // undone; the file itself is thrown away if the build does not end.
+    // Sorting the page index's keys is the largest single part of a large
+    // build: keys beyond the cache's size are cut into runs that helper
+    // threads of the library sort side by side before they are merged. The
+    // runs go to the library's temporary files: kept in memory, they are
+    // read back far slower.
     sqlite3_exec(db, "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE;"
-                 "PRAGMA temp_store=MEMORY",
+                 "PRAGMA threads=3",
                  nullptr, nullptr, nullptr);
     return db;
 }
