@@ -1,12 +1,15 @@
 #include "osd_images.h"
 
 #include "common/logger.h"
+#include "common/picture_header.h"
 
 #include <SDL2/SDL_image.h>
+#include <cerrno>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 // Larger files are no overlay picture; refusing them keeps a stray path from
@@ -14,22 +17,57 @@ namespace {
 constexpr off_t kMaxImageFileSize = 16 << 20;
 constexpr off_t kMaxFontFileSize = 64 << 20;
 
-// The file at path opened read-only when it is a regular file no larger than
-// limit; the stream then owns the descriptor. Opening without blocking keeps
-// a FIFO in its place from stopping the daemon.
-SDL_RWops *openRegular(const char *path, off_t limit)
+// The fd of the file at path opened read-only when it is a regular file no
+// larger than limit, else -1 (with a log line). Opening without blocking
+// keeps a FIFO in its place from stopping the daemon.
+int openRegularFd(const char *path, off_t limit, off_t *size)
 {
     if (!path || !path[0])
-        return nullptr;
+        return -1;
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return nullptr;
+        return -1;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit) {
         oprintf("%s is no regular file of at most %lld bytes\n", path, (long long)limit);
         close(fd);
-        return nullptr;
+        return -1;
     }
+    *size = st.st_size;
+    return fd;
+}
+
+// The whole of a regular file of at most limit bytes; false when there is
+// none or it cannot be read.
+bool readRegular(const char *path, off_t limit, std::vector<unsigned char> *bytes)
+{
+    off_t size = 0;
+    int fd = openRegularFd(path, limit, &size);
+    if (fd < 0)
+        return false;
+    bytes->resize(static_cast<size_t>(size));
+    size_t got = 0;
+    while (got < bytes->size()) {
+        ssize_t n = read(fd, bytes->data() + got, bytes->size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    bytes->resize(got);
+    return true;
+}
+
+// The file at path as a stream that owns the descriptor, when it is a
+// regular file no larger than limit.
+SDL_RWops *openRegular(const char *path, off_t limit)
+{
+    off_t size = 0;
+    int fd = openRegularFd(path, limit, &size);
+    if (fd < 0)
+        return nullptr;
     FILE *fp = fdopen(fd, "rb");
     if (!fp) {
         close(fd);
@@ -42,14 +80,38 @@ SDL_RWops *openRegular(const char *path, off_t limit)
 }
 } // namespace
 
-SDL_Surface *osd_load_image_file(const char *path)
+bool osd_image_size_allowed(int width, int height)
 {
-    SDL_RWops *rw = openRegular(path, kMaxImageFileSize);
+    return width > 0 && height > 0 && width <= kOsdMaxImageSide && height <= kOsdMaxImageSide &&
+           static_cast<long long>(width) * height <= kOsdMaxImagePixels;
+}
+
+SDL_Surface *osd_decode_image(const unsigned char *bytes, size_t length, const char *name)
+{
+    // The decoder allocates the whole picture its header claims before it
+    // reads a pixel, so the claim is checked first.
+    int width = 0, height = 0;
+    PictureKind kind;
+    if (!pictureHeaderSize(bytes, length, &width, &height, &kind)) {
+        oprintf("%s is no image (PNG, JPEG or BMP), not loaded\n", name);
+        return nullptr;
+    }
+    if (!osd_image_size_allowed(width, height)) {
+        oprintf("%s claims %dx%d pixels, more than the overlay shows, not loaded\n", name, width, height);
+        return nullptr;
+    }
+    SDL_RWops *rw = SDL_RWFromConstMem(bytes, static_cast<int>(length));
     if (!rw)
         return nullptr;
-    SDL_Surface *image = IMG_Load_RW(rw, 1);
+    // Decoded by the loader of the kind that was checked: left to guess, the
+    // library could take the bytes for another kind (an SVG text inside
+    // them, say) and draw it at whatever size that kind claims.
+    SDL_Surface *image = kind == PictureKind::Png    ? IMG_LoadPNG_RW(rw)
+                         : kind == PictureKind::Jpeg ? IMG_LoadJPG_RW(rw)
+                                                     : IMG_LoadBMP_RW(rw);
+    SDL_RWclose(rw);
     if (!image) {
-        oprintf("%s is no image: %s\n", path, IMG_GetError());
+        oprintf("%s is no image: %s\n", name, IMG_GetError());
         return nullptr;
     }
     SDL_Surface *argb = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -57,6 +119,14 @@ SDL_Surface *osd_load_image_file(const char *path)
     if (argb)
         SDL_SetSurfaceBlendMode(argb, SDL_BLENDMODE_BLEND);
     return argb;
+}
+
+SDL_Surface *osd_load_image_file(const char *path)
+{
+    std::vector<unsigned char> bytes;
+    if (!readRegular(path, kMaxImageFileSize, &bytes))
+        return nullptr;
+    return osd_decode_image(bytes.data(), bytes.size(), path);
 }
 
 SDL_Surface *osd_ui_load_pic(const char *theme, const char *name)

@@ -1,7 +1,10 @@
 // The overlay daemon's parts that need no running daemon: the toast format,
-// the fade steps, the toast slots, the file routines and the host G2D copy.
+// the fade steps, the toast slots, the file routines, the bounds of the
+// pictures it decodes and the host G2D copy.
 #include "osdd/fade_steps.h"
+#include "common/logger.h"
 #include "osdd/osd_files.h"
+#include "osdd/osd_images.h"
 #include "osdd/osd_input.h"
 #include "osdd/osd_joystick.h"
 #include "osdd/osd_msg.h"
@@ -9,6 +12,7 @@
 #include "platform/g2d.h"
 #include "sandbox_support.h"
 
+#include <SDL2/SDL_image.h>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -307,6 +311,71 @@ TEST(FileRoutines, TimeIsMonotonic)
     uint64_t b = getSysUpTime();
     EXPECT_GE(b - a, 2000u);
     EXPECT_LT(b - a, 2000000u);
+}
+
+// A picture's header is checked before the decoder allocates what it
+// claims: real pictures up to the bounds load, one pixel beyond them is
+// refused with a log line.
+TEST(Images, PicturesBeyondWhatTheOverlayShowsAreRefusedBeforeDecoding)
+{
+    initLogger(0);
+    const struct {
+        const char *what;
+        int width, height;
+        bool loads;
+    } table[] = {
+        {"a toast icon", 48, 48, true},
+        {"the widest", kOsdMaxImageSide, 1, true},
+        {"the highest", 1, kOsdMaxImageSide, true},
+        {"the whole pixel budget", 2048, 2048, true},
+        {"a column too wide", kOsdMaxImageSide + 1, 1, false},
+        {"a row too high", 1, kOsdMaxImageSide + 1, false},
+        {"beyond the pixel budget", 2049, 2048, false},
+    };
+    const char *path = "/tmp/osdd-picture.png";
+    for (const auto &c : table) {
+        SDL_Surface *made = SDL_CreateRGBSurfaceWithFormat(0, c.width, c.height, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_NE(made, nullptr) << c.what;
+        ASSERT_EQ(IMG_SavePNG(made, path), 0) << c.what;
+        SDL_FreeSurface(made);
+        testing::internal::CaptureStdout();
+        SDL_Surface *loaded = osd_load_image_file(path);
+        const std::string log = testing::internal::GetCapturedStdout();
+        if (c.loads) {
+            ASSERT_NE(loaded, nullptr) << c.what << ": " << log;
+            EXPECT_EQ(std::make_pair(loaded->w, loaded->h), std::make_pair(c.width, c.height)) << c.what;
+            SDL_FreeSurface(loaded);
+        } else {
+            EXPECT_EQ(loaded, nullptr) << c.what;
+            EXPECT_NE(log.find("more than the overlay shows, not loaded"), std::string::npos) << c.what << ": " << log;
+        }
+    }
+
+    // A file of a few bytes whose header claims 30000 x 30000 (3.6 GB
+    // decoded) is refused on its claim.
+    const unsigned char huge[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                  0, 0, 0x75, 0x30, 0, 0, 0x75, 0x30, 8, 6, 0, 0, 0, 0, 0, 0, 0, 0};
+    sandbox::writeFile("/tmp/osdd-huge.png", std::string(reinterpret_cast<const char *>(huge), sizeof huge));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(osd_load_image_file("/tmp/osdd-huge.png"), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("claims 30000x30000 pixels"), std::string::npos);
+
+    // Bytes that begin as a JPEG of 272 x 272 but hold an SVG text: a decoder
+    // left to guess the kind would draw the SVG at the size it names
+    // (no zero byte before it, or the guess would not find it).
+    const std::string jpegThenSvg = std::string("\xFF\xD8\xFF\xC0\x01\x01\x08\x01\x10\x01\x10") +
+                                    R"(<svg xmlns="http://www.w3.org/2000/svg" width="5000" height="1"></svg>)";
+    sandbox::writeFile("/tmp/osdd-picture.jpg", jpegThenSvg);
+    SDL_Surface *guessed = osd_load_image_file("/tmp/osdd-picture.jpg");
+    EXPECT_EQ(guessed, nullptr) << (guessed ? guessed->w : 0) << " pixels wide";
+    if (guessed)
+        SDL_FreeSurface(guessed);
+
+    // A picture whose size cannot be read before decoding is not decoded.
+    sandbox::writeFile("/tmp/osdd-picture.gif", std::string("GIF89a\x30\x75\x30\x75", 10));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(osd_load_image_file("/tmp/osdd-picture.gif"), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("is no image (PNG, JPEG or BMP), not loaded"), std::string::npos);
 }
 
 // The host G2D copy works on the sandbox's frame buffer file; its physical

@@ -1,6 +1,7 @@
 #include "deskui/network/model/lobby_icon_fetch.h"
 
 #include "common/logger.h"
+#include "common/picture_header.h"
 #include "deskui/network/model/child_process.h"
 
 #include <dirent.h>
@@ -36,72 +37,7 @@ bool makeFolders(const std::string &folder)
     return true;
 }
 
-unsigned be16(const unsigned char *p) { return (p[0] << 8) | p[1]; }
-unsigned be32(const unsigned char *p) { return (unsigned(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
-long le32(const unsigned char *p)
-{
-    return static_cast<int32_t>(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
-                                (uint32_t(p[3]) << 24));
-}
-
-bool jpegSize(const unsigned char *b, size_t n, int *w, int *h)
-{
-    size_t at = 2;
-    while (at + 4 <= n) {
-        if (b[at] != 0xFF)
-            return false;
-        const unsigned marker = b[at + 1];
-        if (marker == 0xFF) { // fill byte
-            ++at;
-            continue;
-        }
-        if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
-            at += 2;
-            continue;
-        }
-        const size_t segment = be16(b + at + 2);
-        if (segment < 2)
-            return false;
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame) {
-            if (at + 9 > n || segment < 7)
-                return false;
-            *h = static_cast<int>(be16(b + at + 5));
-            *w = static_cast<int>(be16(b + at + 7));
-            return true;
-        }
-        at += 2 + segment;
-    }
-    return false;
-}
 } // namespace
-
-bool pictureHeaderSize(const unsigned char *b, size_t n, int *width, int *height)
-{
-    int w = 0, h = 0;
-    static const unsigned char kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (n >= 24 && memcmp(b, kPng, 8) == 0 && memcmp(b + 12, "IHDR", 4) == 0) {
-        const unsigned pw = be32(b + 16), ph = be32(b + 20);
-        if (pw > 0x7fffffff || ph > 0x7fffffff)
-            return false;
-        w = static_cast<int>(pw);
-        h = static_cast<int>(ph);
-    } else if (n >= 4 && b[0] == 0xFF && b[1] == 0xD8) {
-        if (!jpegSize(b, n, &w, &h))
-            return false;
-    } else if (n >= 26 && b[0] == 'B' && b[1] == 'M') {
-        const long bw = le32(b + 18), bh = le32(b + 22);
-        if (bw <= 0 || bw > 0x7fffffff || bh == 0 || bh < -0x7fffffff)
-            return false;
-        w = static_cast<int>(bw);
-        h = static_cast<int>(bh < 0 ? -bh : bh);
-    } else {
-        return false;
-    }
-    *width = w;
-    *height = h;
-    return true;
-}
 
 bool pictureFileSane(const std::string &path)
 {

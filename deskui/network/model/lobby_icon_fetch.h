@@ -2,6 +2,8 @@
 // Fetching a host's game picture for a lobby row. The host is a stranger on
 // the network: the picture goes to a temporary file beside its place, and the
 // caller keeps it only once it decoded as a picture of a sane size.
+#include "common/picture_header.h"
+
 #include <cstddef>
 #include <string>
 
@@ -24,10 +26,6 @@ int removeLeftoverLobbyIcons(const std::string &folder);
 // (created when missing); *tempPath is that file. 0 when the tool ended well
 // and the file is there and not too large; -1 otherwise, with nothing left.
 int fetchLobbyIcon(const std::string &url, const std::string &localPath, std::string *tempPath);
-
-// The width and height a PNG, JPEG or BMP file's header claims; false for
-// anything else or a header cut short.
-bool pictureHeaderSize(const unsigned char *bytes, size_t length, int *width, int *height);
 
 // The picture file's header is one of those, within kLobbyIconMaxSide.
 bool pictureFileSane(const std::string &path);

@@ -1,6 +1,6 @@
 // The lobby's reading of the hosts' datagrams: what is kept, what is dropped
-// and why, the web address of a host's file, the picture headers checked
-// before a download is decoded, and the listener on a real socket.
+// and why, the web address of a host's file, the leftovers of downloads, and
+// the listener on a real socket.
 #include "deskui/network/model/lobby_announcement.h"
 #include "deskui/network/model/lobby_icon_fetch.h"
 #include "deskui/network/model/lobby_listener.h"
@@ -185,29 +185,6 @@ TEST(LobbyIconFetch, TheNextDownloadRemovesLeftoverTemporaries)
             << entry.name;
     EXPECT_EQ(removeLeftoverLobbyIcons("/tmp/lobby-no-such-folder/"), 0);
     std::filesystem::remove_all(folder);
-}
-
-TEST(LobbyIconFetch, PictureHeadersGiveTheirSize)
-{
-    const unsigned char png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                                 0, 0, 0x01, 0x2c, 0, 0, 0, 0x5a};
-    const unsigned char jpeg[] = {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 'J', 'F', 0xFF, 0xC0, 0, 11, 8, 0, 0x20, 0x01, 0x00};
-    unsigned char bmp[26] = {'B', 'M'};
-    bmp[18] = 0x10;
-    bmp[22] = 0xF0;
-    bmp[23] = 0xFF;
-    bmp[24] = 0xFF;
-    bmp[25] = 0xFF; // top-down: a negative height
-    int w = 0, h = 0;
-    ASSERT_TRUE(pictureHeaderSize(png, sizeof png, &w, &h));
-    EXPECT_EQ(std::make_pair(w, h), std::make_pair(300, 90));
-    ASSERT_TRUE(pictureHeaderSize(jpeg, sizeof jpeg, &w, &h));
-    EXPECT_EQ(std::make_pair(w, h), std::make_pair(256, 32));
-    ASSERT_TRUE(pictureHeaderSize(bmp, sizeof bmp, &w, &h));
-    EXPECT_EQ(std::make_pair(w, h), std::make_pair(16, 16));
-    EXPECT_FALSE(pictureHeaderSize(png, 20, &w, &h));
-    EXPECT_FALSE(pictureHeaderSize(jpeg, 12, &w, &h));
-    EXPECT_FALSE(pictureHeaderSize(reinterpret_cast<const unsigned char *>("#!/bin/sh\nreboot\n"), 17, &w, &h));
 }
 
 namespace {
