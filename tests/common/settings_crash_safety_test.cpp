@@ -16,12 +16,6 @@ namespace {
 int sSlots[kVarcellSlotCount];
 ShmInfo sShm{-1, sSlots};
 
-void report(const char *what, const sandbox::KillFigures &figures)
-{
-    printf("%s: %d kills during %ld saves: old content %d, new content %d, temporary file left %d\n", what,
-           figures.kills, figures.saves, figures.oldContent, figures.newContent, figures.leftovers);
-}
-
 // The full save of state number n: the dim time carries n, the volume changes too.
 std::string fullSaveOf(long n)
 {
@@ -49,13 +43,7 @@ TEST_F(SettingsCrashSafety, FullSaveLeavesTheOldOrTheNewFileWhole)
     };
     run.contentOf = [](long n) { return n == 0 ? std::string() : fullSaveOf(n); };
     run.startUpCleanup = [] { removeLeftoverTemporaries(SYSTEM_SETTINGS_FILE); };
-    sandbox::KillFigures figures = sandbox::killDuringSaves(run);
-    report("full save", figures);
-    EXPECT_EQ(figures.failure, "");
-    EXPECT_EQ(figures.kills, run.kills);
-    // Kills landed both before and after renames: the moments were varied.
-    EXPECT_GT(figures.oldContent, 0);
-    EXPECT_GT(figures.newContent, 0);
+    sandbox::expectSoundAfterKills("full save", run);
 }
 
 TEST_F(SettingsCrashSafety, OneMemberSaveLeavesTheOldOrTheNewFileWhole)
@@ -73,12 +61,7 @@ TEST_F(SettingsCrashSafety, OneMemberSaveLeavesTheOldOrTheNewFileWhole)
         return text;
     };
     run.startUpCleanup = [] { removeLeftoverTemporaries(SYSTEM_SETTINGS_FILE); };
-    sandbox::KillFigures figures = sandbox::killDuringSaves(run);
-    report("one-member save", figures);
-    EXPECT_EQ(figures.failure, "");
-    EXPECT_EQ(figures.kills, run.kills);
-    EXPECT_GT(figures.oldContent, 0);
-    EXPECT_GT(figures.newContent, 0);
+    sandbox::expectSoundAfterKills("one-member save", run);
 }
 
 // The harness itself: a writer that rewrites the file in place is caught.

@@ -44,13 +44,7 @@ TEST(SongListCrashSafety, RecentListLeavesTheOldOrTheNewFileWhole)
     run.save = [](long n) { add_to_recent_list(songOf(n)); };
     run.contentOf = recentListOf;
     run.startUpCleanup = [] { removeLeftoverTemporaries(SONG_LIST_RECENT_FILE); };
-    sandbox::KillFigures figures = sandbox::killDuringSaves(run);
-    printf("recent list: %d kills during %ld saves: old content %d, new content %d, temporary file left %d\n",
-           figures.kills, figures.saves, figures.oldContent, figures.newContent, figures.leftovers);
-    EXPECT_EQ(figures.failure, "");
-    EXPECT_EQ(figures.kills, run.kills);
-    EXPECT_GT(figures.oldContent, 0);
-    EXPECT_GT(figures.newContent, 0);
+    sandbox::expectSoundAfterKills("recent list", run);
 }
 
 } // namespace

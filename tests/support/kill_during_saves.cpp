@@ -2,6 +2,8 @@
 
 #include "sandbox_support.h"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -164,6 +166,17 @@ KillFigures killDuringSaves(const KillDuringSaves &run)
         ++figures.kills;
     }
     return figures;
+}
+
+void expectSoundAfterKills(const char *what, const KillDuringSaves &run)
+{
+    KillFigures figures = killDuringSaves(run);
+    printf("%s: %d kills during %ld saves: old content %d, new content %d, temporary file left %d\n", what,
+           figures.kills, figures.saves, figures.oldContent, figures.newContent, figures.leftovers);
+    EXPECT_EQ(figures.failure, "") << what;
+    EXPECT_EQ(figures.kills, run.kills) << what;
+    EXPECT_GT(figures.oldContent, 0) << what;
+    EXPECT_GT(figures.newContent, 0) << what;
 }
 
 } // namespace sandbox

@@ -34,6 +34,11 @@ struct KillFigures {
 
 KillFigures killDuringSaves(const KillDuringSaves &run);
 
+// Runs the kills, prints the figures under what, and fails the test unless
+// every kill left a sound file and the kills landed both before and after
+// renames (the moments were varied).
+void expectSoundAfterKills(const char *what, const KillDuringSaves &run);
+
 // True for a temporary file of a save of path ("<path>.tmp-XXXXXX").
 bool isTemporaryOf(const std::string &path, const std::string &candidate);
 

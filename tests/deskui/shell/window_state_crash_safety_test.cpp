@@ -80,13 +80,7 @@ TEST(WindowStateCrashSafety, SavedStackIsTheOldOrTheNewWhole)
     };
     run.contentOf = textOf;
     run.startUpCleanup = [] { removeLeftoverTemporaries(WINDOW_STATE_FILE); };
-    sandbox::KillFigures figures = sandbox::killDuringSaves(run);
-    printf("window stack: %d kills during %ld saves: old content %d, new content %d, temporary file left %d\n",
-           figures.kills, figures.saves, figures.oldContent, figures.newContent, figures.leftovers);
-    EXPECT_EQ(figures.failure, "");
-    EXPECT_EQ(figures.kills, run.kills);
-    EXPECT_GT(figures.oldContent, 0);
-    EXPECT_GT(figures.newContent, 0);
+    sandbox::expectSoundAfterKills("window stack", run);
 }
 
 } // namespace

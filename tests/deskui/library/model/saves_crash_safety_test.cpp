@@ -14,21 +14,6 @@ namespace {
 
 constexpr long kGames = 30;
 
-void report(const char *what, const sandbox::KillFigures &figures)
-{
-    printf("%s: %d kills during %ld saves: old content %d, new content %d, temporary file left %d\n", what,
-           figures.kills, figures.saves, figures.oldContent, figures.newContent, figures.leftovers);
-}
-
-void expectSound(const sandbox::KillFigures &figures, int kills)
-{
-    EXPECT_EQ(figures.failure, "");
-    EXPECT_EQ(figures.kills, kills);
-    // Kills landed both before and after renames: the moments were varied.
-    EXPECT_GT(figures.oldContent, 0);
-    EXPECT_GT(figures.newContent, 0);
-}
-
 // The favourites after save n: games n-9..n, the newest first.
 std::vector<FavouriteEntry> favouritesOf(long n)
 {
@@ -53,9 +38,7 @@ TEST(SavesCrashSafety, FavouritesRewriteLeavesTheOldOrTheNewFileWhole)
     run.save = [](long n) { rewriteFavourites(favouritesOf(n)); };
     run.contentOf = [](long n) { return n == 0 ? std::string() : favouritesFileText(favouritesOf(n)); };
     run.startUpCleanup = [] { removeLeftoverTemporaries(FAVOURITES_FILE); };
-    sandbox::KillFigures figures = sandbox::killDuringSaves(run);
-    report("favourites", figures);
-    expectSound(figures, run.kills);
+    sandbox::expectSoundAfterKills("favourites", run);
 }
 
 RecentItem recentOf(long n)
@@ -100,9 +83,7 @@ TEST(SavesCrashSafety, RecentListSaveLeavesTheOldOrTheNewFileWhole)
     };
     run.contentOf = recentFileOf;
     run.startUpCleanup = [] { removeLeftoverTemporaries(RECENT_LIST_FILE); };
-    sandbox::KillFigures figures = sandbox::killDuringSaves(run);
-    report("recent list", figures);
-    expectSound(figures, run.kills);
+    sandbox::expectSoundAfterKills("recent list", run);
 }
 
 } // namespace
