@@ -44,8 +44,11 @@ int exitStatusOf(int status)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+constexpr int kQuietOutput = -2;
+
 // Spawns argv with stdin from /dev/null and, when stdoutFd >= 0, stdout into
-// it; the child gets the default signal dispositions and an empty mask.
+// it (kQuietOutput: stdout and stderr to /dev/null); the child gets the
+// default signal dispositions and an empty mask.
 int spawn(const std::vector<std::string> &argv, int stdoutFd, bool ownSession)
 {
     if (argv.empty())
@@ -64,8 +67,12 @@ int spawn(const std::vector<std::string> &argv, int stdoutFd, bool ownSession)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (stdoutFd >= 0)
+    if (stdoutFd >= 0) {
         posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+    } else if (stdoutFd == kQuietOutput) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     sigset_t none, all;
@@ -137,6 +144,21 @@ int killAndReap(int pid, const std::string &name)
     return -1;
 }
 } // namespace
+
+int startQuiet(const std::vector<std::string> &argv)
+{
+    return spawn(argv, kQuietOutput, false);
+}
+
+int waitOrKill(int pid, const std::string &name, int timeoutMs)
+{
+    if (pid <= 0)
+        return -1;
+    int status = 0;
+    if (!waitUntil(pid, Clock::now() + std::chrono::milliseconds(timeoutMs), &status))
+        return killAndReap(pid, name);
+    return exitStatusOf(status);
+}
 
 int runWaited(const std::vector<std::string> &argv, int timeoutMs)
 {

@@ -1,5 +1,5 @@
 #pragma once
-// Outside programs of the Wi-Fi and hotspot control, each run with its
+// Outside programs of the Wi-Fi and hotspot control and the store, each run with its
 // arguments as separate words (never through a shell) and never waited for
 // without a time limit, so a hung tool cannot hold the monitor or a worker.
 #include <string>
@@ -9,6 +9,14 @@
 // a program still running then is killed. Its exit status, or -1 when it
 // could not start, was killed or ended by a signal.
 int runWaited(const std::vector<std::string> &argv, int timeoutMs);
+
+// runWaited in two steps, for a caller that keeps the pid meanwhile (so that
+// a cancel can kill the program): starts argv[0] with its standard input,
+// output and error on /dev/null and returns its pid (-1 when it could not
+// start), then waits at most timeoutMs for it, killing it then; its exit
+// status, or -1 when it was killed or ended by a signal.
+int startQuiet(const std::vector<std::string> &argv);
+int waitOrKill(int pid, const std::string &name, int timeoutMs);
 
 // As runWaited, with the program's standard output captured into *output (at
 // most maxBytes of it; the rest is read and dropped so the program never

@@ -1,6 +1,7 @@
 #include "deskui/network/model/store_download.h"
 
 #include "common/logger.h"
+#include "deskui/network/model/child_process.h"
 #include "deskui/network/model/file_tree.h"
 #include "deskui/network/model/sha256.h"
 #include "deskui/network/model/wget_log.h"
@@ -14,17 +15,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
-#include <poll.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 int gStoreNetworkTimeoutSeconds = 30;
 
@@ -41,7 +37,6 @@ public:
 };
 
 namespace {
-using Clock = std::chrono::steady_clock;
 // The whole download may take long on a slow link, but not for ever; the
 // tool's own time-out ends a server that stops answering much sooner.
 constexpr int kDownloadDeadlineMs = 30 * 60 * 1000;
@@ -76,83 +71,25 @@ bool isCancelled(DownloadJob &job)
     return job.cancelled;
 }
 
-// Waits for pid to end until the deadline: blocked in poll on its pidfd.
-int waitChild(pid_t pid, int timeoutMs)
-{
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    int pidfd = -1;
-#ifdef SYS_pidfd_open
-    pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-#endif
-    int status = 0;
-    while (true) {
-        pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            break;
-        if (done < 0 && errno != EINTR) {
-            status = -1;
-            break;
-        }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) {
-            oprintf("pid %d over its time, killed\n", static_cast<int>(pid));
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            status = -1;
-            break;
-        }
-        if (pidfd >= 0) {
-            struct pollfd fd = {pidfd, POLLIN, 0};
-            poll(&fd, 1, static_cast<int>(left > 1000 ? 1000 : left));
-        } else {
-            usleep(50 * 1000);
-        }
-    }
-    if (pidfd >= 0)
-        close(pidfd);
-    if (status == -1)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // Runs argv without a shell, its pid kept in the job so a cancel can kill
-// it; its exit status, or -1 (not started, killed, over its time).
+// it; its exit status, or -1 (not started, cancelled, killed, over its time).
 int runTool(DownloadJob &job, const std::vector<std::string> &argv, int timeoutMs)
 {
-    std::vector<char *> args;
-    for (const std::string &arg : argv)
-        args.push_back(const_cast<char *>(arg.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = -1;
-    int rc;
+    int pid;
     {
         // Under the job's lock, so a cancel either comes before (and nothing
         // starts) or sees the pid.
         std::lock_guard<std::mutex> hold(job.lock);
-        rc = job.cancelled ? ECANCELED : posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
-        if (rc == 0)
-            job.child = pid;
+        if (job.cancelled) {
+            oprintf("cannot run %s: cancelled\n", argv[0].c_str());
+            return -1;
+        }
+        pid = startQuiet(argv);
+        if (pid < 0)
+            return -1;
+        job.child = pid;
     }
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    if (rc != 0) {
-        oprintf("cannot run %s: %s\n", argv[0].c_str(), strerror(rc));
-        return -1;
-    }
-    int status = waitChild(pid, timeoutMs);
+    int status = waitOrKill(pid, argv[0], timeoutMs);
     std::lock_guard<std::mutex> hold(job.lock);
     job.child = -1;
     return status;
