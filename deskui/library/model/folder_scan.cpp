@@ -63,11 +63,12 @@ bool beginsWith(const char *text, const char *prefix)
 void addGame(ScanState &scan, const std::string &folder, const char *name, const char *ppath, int &levelCount)
 {
     const EmuItem &emu = *scan.emu;
-    RomRow row;
+    RomRow &row = scan.rows->nextRow();
     row.disp = gameDisplayName(name);
-    row.path = folder + "/" + name;
-    row.imgpath = scan.pictures->pathFor(row.disp);
-    row.ppath = ppath;
+    row.path.assign(folder).append("/").append(name);
+    scan.pictures->pathFor(row.disp, &row.imgpath);
+    row.type = 0;
+    row.ppath.assign(ppath);
     row.opinyin = GetPinyinInitials2(row.disp.c_str());
     row.pinyin = row.opinyin;
     row.cpinyin = row.opinyin;
@@ -84,7 +85,7 @@ void addGame(ScanState &scan, const std::string &folder, const char *name, const
     // to the system log it would cost more than the whole insert.
     if (!sToSyslog)
         oprintf("inset to db shortname %d, name %s\n", emu.shortname ? 1 : 0, row.disp.c_str());
-    scan.rows->add(std::move(row), &levelCount);
+    scan.rows->queueRow(&levelCount);
     if (scan.onAdded)
         scan.onAdded(scan.emu);
 }
@@ -106,13 +107,16 @@ int handleDir(ScanState &scan, const std::string &folder, bool inSubFolder)
                 const std::string sub = folder + "/" + entry->d_name;
                 if (handleDir(scan, sub, true) > 0) {
                     // After the sub-folder's games, so its id is higher.
-                    RomRow row;
-                    row.disp = entry->d_name;
-                    row.path = sub;
-                    row.imgpath = sub + "/" + row.disp + ".png";
+                    RomRow &row = scan.rows->nextRow();
+                    row.disp.assign(entry->d_name);
+                    row.path.assign(sub);
+                    row.imgpath.assign(sub).append("/").append(entry->d_name).append(".png");
                     row.type = 1;
-                    row.ppath = ".";
-                    scan.rows->add(std::move(row), &levelCount);
+                    row.ppath.assign(".");
+                    row.pinyin.clear();
+                    row.cpinyin.clear();
+                    row.opinyin.clear();
+                    scan.rows->queueRow(&levelCount);
                     if (scan.onAdded)
                         scan.onAdded(scan.emu);
                 }

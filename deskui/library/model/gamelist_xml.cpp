@@ -203,15 +203,16 @@ int readFromXML(EmuItem *emu, const std::string &xmlPath, const std::string &cac
             if (game.name.empty() || !fileExists(game.rom))
                 continue;
             if (rows) {
-                RomRow row;
+                RomRow &row = rows->nextRow();
                 row.disp = game.name;
                 row.path = game.rom;
                 row.imgpath = game.image;
+                row.type = 0;
                 row.ppath = ".";
                 row.pinyin = GetPinyinInitials2(game.name.c_str());
                 row.cpinyin = row.pinyin;
                 row.opinyin = row.pinyin;
-                rows->add(std::move(row), &added);
+                rows->queueRow(&added);
             }
             if (onAdded)
                 onAdded(emu);

@@ -150,8 +150,16 @@ bool PictureFolder::askFileSystem(const std::string &name) const
 
 std::string PictureFolder::pathFor(const std::string &disp) const
 {
+    std::string path;
+    pathFor(disp, &path);
+    return path;
+}
+
+void PictureFolder::pathFor(const std::string &disp, std::string *path) const
+{
+    path->clear();
     if (mFolder.empty())
-        return std::string();
+        return;
     std::string foldedDisp;
     const char *found = nullptr;
     for (const char *ending : kPictureEndings) {
@@ -172,8 +180,5 @@ std::string PictureFolder::pathFor(const std::string &disp) const
             break;
         }
     }
-    std::string path;
-    path.reserve(mFolder.size() + disp.size() + 5);
-    path.append(mFolder).append("/").append(disp).append(found ? found : ".png");
-    return path;
+    path->append(mFolder).append("/").append(disp).append(found ? found : ".png");
 }

@@ -20,6 +20,8 @@ public:
     // same answer as asking the file system for each (stat), also on a file
     // system that ignores letter case.
     std::string pathFor(const std::string &disp) const;
+    // The same into *path, reusing its storage.
+    void pathFor(const std::string &disp, std::string *path) const;
 
 private:
     // Names are looked up exactly and, to find what a file system that

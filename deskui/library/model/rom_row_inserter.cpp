@@ -22,7 +22,8 @@ void bindText(sqlite3_stmt *stmt, int column, const std::string &text)
 
 } // namespace
 
-RomRowInserter::RomRowInserter(sqlite3 *db, const std::string &table) : mDb(db)
+RomRowInserter::RomRowInserter(sqlite3 *db, const std::string &table)
+    : mDb(db), mRows(kBatch), mCounters(kBatch, nullptr)
 {
     if (!db)
         return;
@@ -37,8 +38,6 @@ RomRowInserter::RomRowInserter(sqlite3 *db, const std::string &table) : mDb(db)
         sqlite3_finalize(mMany);
         mMany = nullptr;
     }
-    mRows.reserve(kBatch);
-    mCounters.reserve(kBatch);
 }
 
 RomRowInserter::~RomRowInserter()
@@ -71,38 +70,37 @@ bool RomRowInserter::runOne(const RomRow &row)
     return true;
 }
 
-void RomRowInserter::add(RomRow row, int *counted)
+void RomRowInserter::queueRow(int *counted)
 {
     if (!mOne)
         return;
-    mRows.push_back(std::move(row));
-    mCounters.push_back(counted);
-    if (mRows.size() == kBatch)
+    mCounters[mQueued++] = counted;
+    if (mQueued == kBatch)
         flush();
 }
 
 void RomRowInserter::flush()
 {
-    if (mRows.empty())
+    if (mQueued == 0)
         return;
     const int64_t start = libraryNowUs();
     bool done = false;
-    if (mMany && mRows.size() == kBatch) {
-        for (size_t i = 0; i < mRows.size(); ++i)
+    if (mMany && mQueued == kBatch) {
+        for (size_t i = 0; i < mQueued; ++i)
             bind(mMany, static_cast<int>(i) * kColumns, mRows[i]);
         // A statement is all or nothing: when it fails, none of its rows is
         // in, and they are tried one by one so that each failure is its own.
         done = sqlite3_step(mMany) == SQLITE_DONE;
         sqlite3_reset(mMany);
         if (done) {
-            mInserted += static_cast<int>(mRows.size());
-            for (int *counter : mCounters)
-                if (counter)
-                    ++*counter;
+            mInserted += static_cast<int>(mQueued);
+            for (size_t i = 0; i < mQueued; ++i)
+                if (mCounters[i])
+                    ++*mCounters[i];
         }
     }
     if (!done) {
-        for (size_t i = 0; i < mRows.size(); ++i) {
+        for (size_t i = 0; i < mQueued; ++i) {
             if (!runOne(mRows[i]))
                 continue;
             ++mInserted;
@@ -110,11 +108,10 @@ void RomRowInserter::flush()
                 ++*mCounters[i];
         }
     }
-    // The statements point at the rows' texts; they go with the rows.
+    // The statements point at the rows' texts, which the next rows reuse.
     if (mMany)
         sqlite3_clear_bindings(mMany);
     sqlite3_clear_bindings(mOne);
-    mRows.clear();
-    mCounters.clear();
+    mQueued = 0;
     mInsertUs += libraryNowUs() - start;
 }

@@ -23,10 +23,13 @@ public:
     RomRowInserter &operator=(const RomRowInserter &) = delete;
 
     bool prepared() const { return mOne != nullptr; }
-    // Queues a row; once it is inserted, *counted (when given) goes up by
-    // one. Rows are inserted in the order they are added, so their ids are
-    // the ones inserting them one by one would give.
-    void add(RomRow row, int *counted);
+    // The row to fill next: every member is set by the caller (its texts
+    // keep their storage from an earlier row, so a build allocates little).
+    RomRow &nextRow() { return mRows[mQueued]; }
+    // Queues the row filled; once it is inserted, *counted (when given)
+    // goes up by one. Rows are inserted in the order they are queued, so
+    // their ids are the ones inserting them one by one would give.
+    void queueRow(int *counted);
     // Inserts every queued row. A row that cannot be inserted is reported
     // on standard error ("db exec at %d error: %s") and not counted; the
     // others are inserted.
@@ -44,6 +47,7 @@ private:
     sqlite3_stmt *mMany = nullptr;
     std::vector<RomRow> mRows;
     std::vector<int *> mCounters;
+    size_t mQueued = 0;
     int mInserted = 0;
     int64_t mInsertUs = 0;
 };
