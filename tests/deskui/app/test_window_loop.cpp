@@ -1,6 +1,7 @@
 // The frame loop's results (back, close, launch, back to the navigation page,
 // storage events, popups, redraw), the saved stack across a launch, the list
 // positions file and the frame pacing.
+#include "inert_window.h"
 #include "shell_test_env.h"
 
 #include "common/file_helpers.h"
@@ -400,9 +401,9 @@ TEST(FramePacing, PausesAndBoost)
 }
 
 // A window that closes itself after a set time and counts its frames.
-class TimedWindow : public OrvanisWindow {
+class TimedWindow : public InertWindow {
 public:
-    explicit TimedWindow(uint64_t ms) : OrvanisWindow(-1, 5), mEnd(monotonicMs() + ms) {}
+    explicit TimedWindow(uint64_t ms) : InertWindow(-1, 5), mEnd(monotonicMs() + ms) {}
     int eventHandling() override { return monotonicMs() >= mEnd ? 63 : 0; }
     int draw() override
     {
@@ -410,10 +411,6 @@ public:
         return 0;
     }
     void quit() override { sFrames = mFrames; }
-    void init() override {}
-    void saveState(cJSON *) override {}
-    void restoreState(cJSON *) override {}
-    void refresh() override {}
     static int sFrames;
 
 private:

@@ -14,6 +14,7 @@
 #include "deskui/library/search_segments.h"
 #include "deskui/library/search_windows.h"
 #include "library_fixture.h"
+#include "inert_window.h"
 
 #include "common/settings_store.h"
 #include "deskui/shell/command_codes.h"
@@ -251,15 +252,7 @@ TEST_F(LibraryWindows, ADetailWindowWithoutAListBelowSavesAndLaunchesItsGame)
     }
     // The window below shows no list: the details stay those of the row
     // chosen (the following is tested below).
-    struct Holder : public OrvanisWindow {
-        int eventHandling() override { return -1; }
-        int draw() override { return 0; }
-        void quit() override {}
-        void init() override {}
-        void saveState(cJSON *) override {}
-        void restoreState(cJSON *) override {}
-        void refresh() override {}
-    };
+    struct Holder : public InertWindow {};
     mStack.push_back(new Holder());
     EXPECT_EQ(list->itemAt(0)->getAction()->showdetail(list->itemAt(0), 0), 0);
     ASSERT_EQ(mStack.size(), 2u);
@@ -297,15 +290,8 @@ public:
 };
 
 // The window under the detail window shows the list.
-struct ListHolder : public OrvanisWindow {
+struct ListHolder : public InertWindow {
     explicit ListHolder(ListMenu *list) : list(list) {}
-    int eventHandling() override { return -1; }
-    int draw() override { return 0; }
-    void quit() override {}
-    void init() override {}
-    void saveState(cJSON *) override {}
-    void restoreState(cJSON *) override {}
-    void refresh() override {}
     ListMenu *shownList() override { return list; }
     ListMenu *list;
 };

@@ -12,6 +12,7 @@
 #include "deskui/shell/window.h"
 #include "deskui/shell/window_registry.h"
 #include "sandbox_support.h"
+#include "inert_window.h"
 #include "shell_test_env.h"
 
 #include <cjson/cJSON.h>
@@ -271,16 +272,9 @@ TEST(SettingsPages, TheLanguageRowNeedsASecondLanguage)
 int sOpenedType = -1;
 int sOpenedTitle = -1;
 
-class EmptyWindow : public OrvanisWindow {
+class EmptyWindow : public InertWindow {
 public:
-    explicit EmptyWindow(const WindowRequest &request) : OrvanisWindow(request.titleId, request.type) {}
-    int eventHandling() override { return -1; }
-    int draw() override { return 0; }
-    void quit() override {}
-    void init() override {}
-    void saveState(cJSON *) override {}
-    void restoreState(cJSON *) override {}
-    void refresh() override {}
+    explicit EmptyWindow(const WindowRequest &request) : InertWindow(request.titleId, request.type) {}
 };
 
 OrvanisWindow *recordOpen(const WindowRequest &request)

@@ -1,5 +1,6 @@
 // The event pump's code table: buttons, hat, sticks, triggers, keyboard keys,
 // the START/SELECT chords, notifications, and the flag files that drop input.
+#include "inert_window.h"
 #include "shell_test_env.h"
 
 #include "common/settings_store.h"
@@ -250,17 +251,11 @@ TEST_F(EventPump, AGrabChangeForgetsHalfMadeChords)
     EXPECT_EQ(codeOf(joyButton(false, 4)), 12); // L alone, no START left behind
 }
 
-class CountingWindow : public OrvanisWindow {
+class CountingWindow : public InertWindow {
 public:
     static int sBuilt;
-    CountingWindow() : OrvanisWindow(-1, -1) { ++sBuilt; }
+    CountingWindow() : InertWindow(-1, -1) { ++sBuilt; }
     int eventHandling() override { return 0; }
-    int draw() override { return 0; }
-    void quit() override {}
-    void init() override {}
-    void saveState(cJSON *) override {}
-    void restoreState(cJSON *) override {}
-    void refresh() override {}
 };
 int CountingWindow::sBuilt = 0;
 

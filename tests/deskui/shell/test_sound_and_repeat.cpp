@@ -1,6 +1,7 @@
 // What the pump and the loop do with sound: the key click, the audio
 // re-open after an output change, the music volume after a resume; and the
 // key repeat thread's timing.
+#include "inert_window.h"
 #include "shell_test_env.h"
 
 #include "common/settings_store.h"
@@ -162,16 +163,10 @@ TEST_F(Sound, TheDummyDriverIsASandboxFallbackOnly)
     smixeropend = true;
 }
 
-class OneFrame : public OrvanisWindow {
+class OneFrame : public InertWindow {
 public:
-    OneFrame() : OrvanisWindow(-1, 5) {}
+    OneFrame() : InertWindow(-1, 5) {}
     int eventHandling() override { return 63; }
-    int draw() override { return 0; }
-    void quit() override {}
-    void init() override {}
-    void saveState(cJSON *) override {}
-    void restoreState(cJSON *) override {}
-    void refresh() override {}
 };
 
 TEST_F(Sound, AResumeRestoresTheMusicVolume)

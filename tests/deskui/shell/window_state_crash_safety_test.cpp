@@ -4,6 +4,7 @@
 #include "common/file_helpers.h"
 #include "deskui/shell/window_state.h"
 #include "kill_during_saves.h"
+#include "inert_window.h"
 #include "sandbox_support.h"
 
 #include <cstdio>
@@ -13,20 +14,14 @@
 namespace {
 
 // A window whose saved state is its cursor, as a list window's is.
-class SavedWindow : public OrvanisWindow {
+class SavedWindow : public InertWindow {
 public:
-    SavedWindow(int title, int type, long cursor) : OrvanisWindow(title, type), mCursor(cursor) {}
-    int eventHandling() override { return -1; }
-    int draw() override { return 0; }
-    void quit() override {}
-    void init() override {}
+    SavedWindow(int title, int type, long cursor) : InertWindow(title, type), mCursor(cursor) {}
     void saveState(cJSON *obj) override
     {
         cJSON_AddNumberToObject(obj, "cursor", static_cast<double>(mCursor));
         cJSON_AddStringToObject(obj, "path", "/mnt/SDCARD/Roms/FC");
     }
-    void restoreState(cJSON *) override {}
-    void refresh() override {}
 
 private:
     long mCursor;
