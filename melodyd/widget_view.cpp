@@ -8,6 +8,7 @@
 #include "widget_song.h"
 
 #include "common/logger.h"
+#include "common/whole_file.h"
 
 #include <SDL_image.h>
 #include <atomic>
@@ -35,35 +36,6 @@ std::atomic<bool> sStop{false};
 // The status file and the tag dump are small; more is not theirs.
 constexpr size_t kMaxFileBytes = 256 * 1024;
 
-// A file that cannot be opened counts as missing; one that opens but cannot
-// be read whole is unreadable.
-enum FileRead { FILE_MISSING, FILE_UNREADABLE, FILE_READ };
-
-FileRead readSmallFile(const char *path, std::string *text)
-{
-    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return FILE_MISSING;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > kMaxFileBytes) {
-        close(fd);
-        return FILE_UNREADABLE;
-    }
-    text->assign(static_cast<size_t>(st.st_size), '\0');
-    size_t got = 0;
-    while (got < text->size()) {
-        ssize_t n = read(fd, &(*text)[got], text->size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
-    close(fd);
-    text->resize(got);
-    return FILE_READ;
-}
-
 // The tag dump changes once per song; it is parsed again only when the file
 // is another one or has changed.
 struct DumpCache {
@@ -85,7 +57,7 @@ const TagDump &currentTagDump()
         return sDump.dump;
     std::string text;
     sDump = DumpCache();
-    if (readSmallFile(SONG_INFO_FILE, &text) == FILE_READ) {
+    if (readWholeFile(SONG_INFO_FILE, kMaxFileBytes, &text) == WholeFile::Read) {
         sDump.dump = widget_parse_tag_dump(text.data(), text.size());
         sDump.seen = st;
         sDump.valid = true;
@@ -231,11 +203,11 @@ void widget_view_frame(const WidgetView &view)
     followThemeChange(view);
 
     std::string text;
-    FileRead read = readSmallFile(PLAYER_STATUS_FILE, &text);
-    if (read == FILE_UNREADABLE)
+    WholeFile read = readWholeFile(PLAYER_STATUS_FILE, kMaxFileBytes, &text);
+    if (read == WholeFile::Unreadable)
         return;
     WidgetStatus status;
-    if (read == FILE_READ && !widget_parse_status(text.data(), text.size(), &status))
+    if (read == WholeFile::Read && !widget_parse_status(text.data(), text.size(), &status))
         return;
     const TagDump &dump = currentTagDump();
 
@@ -243,7 +215,7 @@ void widget_view_frame(const WidgetView &view)
     // unchanged (the player rewrites its status twice a second), and such a
     // frame costs no drawing and no copy.
     std::string key = std::to_string(sThemeGeneration) + '\n' + std::to_string(widget_focus()) + '\n';
-    if (read == FILE_READ) {
+    if (read == WholeFile::Read) {
         key += text + '\n' + dump.inputPath + '\n' + dump.title + '\n' + dump.artist + '\n';
         if (status.status == "playing")
             key += std::to_string(widget_cover_update(status.filename));
@@ -256,7 +228,7 @@ void widget_view_frame(const WidgetView &view)
 
     SDL_Surface *shown = sDisabledSurface;
     const char *dumpPath = WIDGET_DUMP_DISABLED;
-    if (read == FILE_READ) {
+    if (read == WholeFile::Read) {
         bool matches = widget_song_matches(status.filename, dump.inputPath);
         std::string title = widget_repair_tag(status.title, matches, dump.title);
         std::string artist = widget_repair_tag(status.artist, matches, dump.artist);

@@ -2,72 +2,35 @@
 
 #include "common/logger.h"
 #include "common/picture_header.h"
+#include "common/whole_file.h"
 
 #include <SDL2/SDL_image.h>
 #include <cerrno>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 // Larger files are no overlay picture; refusing them keeps a stray path from
 // costing the handheld's memory.
-constexpr off_t kMaxImageFileSize = 16 << 20;
-constexpr off_t kMaxFontFileSize = 64 << 20;
+constexpr size_t kMaxImageFileSize = 16 << 20;
+constexpr size_t kMaxFontFileSize = 64 << 20;
 
-// The fd of the file at path opened read-only when it is a regular file no
-// larger than limit, else -1 (with a log line). Opening without blocking
-// keeps a FIFO in its place from stopping the daemon.
-int openRegularFd(const char *path, off_t limit, off_t *size)
+void logRefused(const char *path, size_t limit)
 {
-    if (!path || !path[0])
-        return -1;
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit) {
-        oprintf("%s is no regular file of at most %lld bytes\n", path, (long long)limit);
-        close(fd);
-        return -1;
-    }
-    *size = st.st_size;
-    return fd;
-}
-
-// The whole of a regular file of at most limit bytes; false when there is
-// none or it cannot be read.
-bool readRegular(const char *path, off_t limit, std::vector<unsigned char> *bytes)
-{
-    off_t size = 0;
-    int fd = openRegularFd(path, limit, &size);
-    if (fd < 0)
-        return false;
-    bytes->resize(static_cast<size_t>(size));
-    size_t got = 0;
-    while (got < bytes->size()) {
-        ssize_t n = read(fd, bytes->data() + got, bytes->size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
-    close(fd);
-    bytes->resize(got);
-    return true;
+    oprintf("%s is no regular file of at most %zu bytes\n", path, limit);
 }
 
 // The file at path as a stream that owns the descriptor, when it is a
 // regular file no larger than limit.
-SDL_RWops *openRegular(const char *path, off_t limit)
+SDL_RWops *openRegular(const char *path, size_t limit)
 {
-    off_t size = 0;
-    int fd = openRegularFd(path, limit, &size);
-    if (fd < 0)
+    size_t size = 0;
+    int fd = openRegularFile(path, limit, &size);
+    if (fd < 0) {
+        if (errno == EINVAL || errno == EFBIG)
+            logRefused(path, limit);
         return nullptr;
+    }
     FILE *fp = fdopen(fd, "rb");
     if (!fp) {
         close(fd);
@@ -123,10 +86,13 @@ SDL_Surface *osd_decode_image(const unsigned char *bytes, size_t length, const c
 
 SDL_Surface *osd_load_image_file(const char *path)
 {
-    std::vector<unsigned char> bytes;
-    if (!readRegular(path, kMaxImageFileSize, &bytes))
+    std::string bytes;
+    WholeFile read = readWholeFile(path, kMaxImageFileSize, &bytes);
+    if (read == WholeFile::Unreadable)
+        logRefused(path, kMaxImageFileSize);
+    if (read != WholeFile::Read)
         return nullptr;
-    return osd_decode_image(bytes.data(), bytes.size(), path);
+    return osd_decode_image(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), path);
 }
 
 SDL_Surface *osd_ui_load_pic(const char *theme, const char *name)

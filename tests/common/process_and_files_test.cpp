@@ -4,6 +4,7 @@
 #include "common/whole_file.h"
 #include "sandbox_support.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -149,6 +150,45 @@ TEST(WholeFile, ReadsARegularFileUpToTheBuffer)
     EXPECT_EQ(fileToMem("/tmp/whole-file-fifo", buffer, sizeof buffer), 0);
     EXPECT_EQ(buffer[0], 'x');
     EXPECT_EQ(fileToMem("/tmp", buffer, sizeof buffer), 0);
+}
+
+// A FIFO or a folder in a file's place never blocks and never counts as the
+// file; a file larger than the reader takes is refused whole, not cut.
+TEST(WholeFile, ReadsOnlyARegularFileOfAtMostItsSize)
+{
+    sandbox::writeFile("/tmp/whole-file-8", "01234567");
+    sandbox::writeFile("/tmp/whole-file-empty", "");
+    mkfifo("/tmp/whole-file-fifo", 0644);
+    const struct {
+        const char *path;
+        size_t maxBytes;
+        WholeFile result;
+        const char *text;
+    } table[] = {
+        {"/tmp/whole-file-8", 8, WholeFile::Read, "01234567"},
+        {"/tmp/whole-file-8", 7, WholeFile::Unreadable, ""},
+        {"/tmp/whole-file-empty", 8, WholeFile::Read, ""},
+        {"/tmp/whole-file-none", 8, WholeFile::Missing, ""},
+        {"/tmp/whole-file-fifo", 8, WholeFile::Unreadable, ""},
+        {"/tmp", 8, WholeFile::Unreadable, ""},
+        {"", 8, WholeFile::Missing, ""},
+    };
+    for (const auto &c : table) {
+        std::string text;
+        EXPECT_EQ(readWholeFile(c.path, c.maxBytes, &text), c.result) << c.path << " of at most " << c.maxBytes;
+        if (c.result == WholeFile::Read) {
+            EXPECT_EQ(text, c.text) << c.path;
+        }
+    }
+    size_t size = 0;
+    EXPECT_EQ(openRegularFile("/tmp/whole-file-8", 7, &size), -1);
+    EXPECT_EQ(errno, EFBIG);
+    EXPECT_EQ(openRegularFile("/tmp/whole-file-fifo", 8, &size), -1);
+    EXPECT_EQ(errno, EINVAL);
+    int fd = openRegularFile("/tmp/whole-file-8", 8, &size);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(size, 8u);
+    close(fd);
 }
 
 TEST(WriteFiles, Write2FileReportsFailure)
