@@ -22,8 +22,7 @@ void bindText(sqlite3_stmt *stmt, int column, const std::string &text)
 
 } // namespace
 
-RomRowInserter::RomRowInserter(sqlite3 *db, const std::string &table)
-    : mDb(db), mRows(kBatch), mCounters(kBatch, nullptr)
+RomRowInserter::RomRowInserter(sqlite3 *db, const std::string &table) : mDb(db)
 {
     if (!db)
         return;
@@ -38,10 +37,19 @@ RomRowInserter::RomRowInserter(sqlite3 *db, const std::string &table)
         sqlite3_finalize(mMany);
         mMany = nullptr;
     }
+    mWriter = std::thread([this] { writeLoop(); });
 }
 
 RomRowInserter::~RomRowInserter()
 {
+    if (mWriter.joinable()) {
+        {
+            std::lock_guard<std::mutex> guard(mLock);
+            mStop = true;
+        }
+        mChanged.notify_all();
+        mWriter.join();
+    }
     sqlite3_finalize(mOne);
     sqlite3_finalize(mMany);
 }
@@ -74,44 +82,95 @@ void RomRowInserter::queueRow(int *counted)
 {
     if (!mOne)
         return;
-    mCounters[mQueued++] = counted;
-    if (mQueued == kBatch)
-        flush();
+    Batch &batch = mBatches[mFilling];
+    batch.counters[batch.count++] = counted;
+    if (batch.count == kBatch)
+        handOver();
+}
+
+void RomRowInserter::handOver()
+{
+    std::unique_lock<std::mutex> guard(mLock);
+    ++mHanded;
+    mChanged.notify_all();
+    // The next batch to fill is free once the writer is done with it.
+    mChanged.wait(guard, [this] { return mHanded - mWritten < kBatches; });
+    mFilling = mHanded % kBatches;
+    mBatches[mFilling].count = 0;
 }
 
 void RomRowInserter::flush()
 {
-    if (mQueued == 0)
+    if (!mOne)
         return;
+    if (mBatches[mFilling].count > 0)
+        handOver();
+    std::unique_lock<std::mutex> guard(mLock);
+    mChanged.wait(guard, [this] { return mWritten == mHanded; });
+}
+
+int RomRowInserter::inserted()
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    return mInserted;
+}
+
+int64_t RomRowInserter::insertUs()
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    return mInsertUs;
+}
+
+void RomRowInserter::writeLoop()
+{
+    std::unique_lock<std::mutex> guard(mLock);
+    for (;;) {
+        mChanged.wait(guard, [this] { return mStop || mWritten < mHanded; });
+        if (mWritten == mHanded)
+            return;
+        Batch &batch = mBatches[mWritten % kBatches];
+        guard.unlock();
+        write(batch);
+        guard.lock();
+        ++mWritten;
+        mChanged.notify_all();
+    }
+}
+
+void RomRowInserter::write(Batch &batch)
+{
     const int64_t start = libraryNowUs();
+    int inserted = 0;
     bool done = false;
-    if (mMany && mQueued == kBatch) {
-        for (size_t i = 0; i < mQueued; ++i)
-            bind(mMany, static_cast<int>(i) * kColumns, mRows[i]);
+    if (mMany && batch.count == kBatch) {
+        for (size_t i = 0; i < batch.count; ++i)
+            bind(mMany, static_cast<int>(i) * kColumns, batch.rows[i]);
         // A statement is all or nothing: when it fails, none of its rows is
         // in, and they are tried one by one so that each failure is its own.
         done = sqlite3_step(mMany) == SQLITE_DONE;
         sqlite3_reset(mMany);
         if (done) {
-            mInserted += static_cast<int>(mQueued);
-            for (size_t i = 0; i < mQueued; ++i)
-                if (mCounters[i])
-                    ++*mCounters[i];
+            inserted = static_cast<int>(batch.count);
+            for (size_t i = 0; i < batch.count; ++i)
+                if (batch.counters[i])
+                    ++*batch.counters[i];
         }
     }
     if (!done) {
-        for (size_t i = 0; i < mQueued; ++i) {
-            if (!runOne(mRows[i]))
+        for (size_t i = 0; i < batch.count; ++i) {
+            if (!runOne(batch.rows[i]))
                 continue;
-            ++mInserted;
-            if (mCounters[i])
-                ++*mCounters[i];
+            ++inserted;
+            if (batch.counters[i])
+                ++*batch.counters[i];
         }
     }
     // The statements point at the rows' texts, which the next rows reuse.
     if (mMany)
         sqlite3_clear_bindings(mMany);
     sqlite3_clear_bindings(mOne);
-    mQueued = 0;
-    mInsertUs += libraryNowUs() - start;
+    const int64_t spent = libraryNowUs() - start;
+    std::lock_guard<std::mutex> guard(mLock);
+    mInserted += inserted;
+    mInsertUs += spent;
 }
