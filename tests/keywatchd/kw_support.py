@@ -5,6 +5,7 @@ recording stand-ins."""
 import json
 from orvani_sandbox import HOST_STATE
 import os
+import unittest
 import socket
 import struct
 import threading
@@ -256,3 +257,20 @@ def reset_between_tests():
 def disp_requests_since(mark):
     from orvani_sandbox import disp_requests
     return disp_requests()[mark:]
+
+
+class KeywatchdTest(unittest.TestCase):
+    """A test of the daemon: it starts from the same files as every other,
+    and the stand-in processes it starts (run_processes) end after it."""
+
+    def setUp(self):
+        reset_between_tests()
+        self.processes = []
+
+    def tearDown(self):
+        for p in self.processes:
+            p.kill()
+            p.wait()
+
+    def run_processes(self, *names):
+        self.processes += [named_process(n) for n in names]

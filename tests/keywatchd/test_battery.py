@@ -7,7 +7,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from kw_support import (Keywatchd, calls, named_process, read, reset_between_tests, wait_calls, wait_for,
+from kw_support import (Keywatchd, KeywatchdTest, calls, read, reset_between_tests, wait_calls, wait_for,
                         wait_scripts_ended, write)
 
 BATTERY = "/sys/class/power_supply/axp2202-battery/"
@@ -97,15 +97,10 @@ class Battery(unittest.TestCase):
                     self.assertFalse(os.path.exists("/tmp/poweroff_flag"))
 
 
-class BluetoothAudio(unittest.TestCase):
+class BluetoothAudio(KeywatchdTest):
     def setUp(self):
-        reset_between_tests()
-        self.processes = [named_process("bluetoothd")]
-
-    def tearDown(self):
-        for p in self.processes:
-            p.kill()
-            p.wait()
+        super().setUp()
+        self.run_processes("bluetoothd")
 
     def test_service_started_beside_the_daemon(self):
         with Keywatchd(divisor=20) as kw:
@@ -116,7 +111,7 @@ class BluetoothAudio(unittest.TestCase):
             self.assertEqual(calls("bluealsa")[0], ["-p", "a2dp-source"])
 
     def test_ready_flag_when_both_run(self):
-        self.processes.append(named_process("bluealsa"))
+        self.run_processes("bluealsa")
         with Keywatchd(divisor=20) as kw:
             self.assertTrue(wait_for(lambda: os.path.exists("/tmp/bluetooth_ready"), 10), kw.output())
             self.assertEqual(calls("bluealsa"), [])

@@ -8,8 +8,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from kw_support import (Keywatchd, calls, disp_requests_since, fake_calls, mixer_values, named_process, read,
-                        reset_between_tests, set_fake_output, slots, wait_for, write)
+from kw_support import (Keywatchd, KeywatchdTest, calls, disp_requests_since, fake_calls, mixer_values, read,
+                        set_fake_output, slots, wait_for, write)
 
 SUSPEND_FLAG = "/tmp/system_suspend"
 RFKILL = "/sys/class/rfkill/rfkill0/state"
@@ -31,19 +31,7 @@ def wake():
     return got
 
 
-class IdleSequence(unittest.TestCase):
-    def setUp(self):
-        reset_between_tests()
-        self.processes = []
-
-    def tearDown(self):
-        for p in self.processes:
-            p.kill()
-            p.wait()
-
-    def run_processes(self, *names):
-        self.processes += [named_process(n) for n in names]
-
+class IdleSequence(KeywatchdTest):
     def test_dim_panel_off_suspend_and_wake(self):
         blocking_power_state()
         write("/tmp/bluetooth_ready", "")
@@ -128,16 +116,7 @@ class IdleSequence(unittest.TestCase):
             self.assertGreaterEqual(len(kw.logged("quit dimmed state")), 4)
 
 
-class WhatKeepsItAwake(unittest.TestCase):
-    def setUp(self):
-        reset_between_tests()
-        self.processes = []
-
-    def tearDown(self):
-        for p in self.processes:
-            p.kill()
-            p.wait()
-
+class WhatKeepsItAwake(KeywatchdTest):
     def test_dim_time_zero_never_dims_but_a_panel_off_still_suspends(self):
         with Keywatchd(settings={"dimtime": 0}, divisor=20) as kw:
             time.sleep(1.2)
@@ -163,7 +142,7 @@ class WhatKeepsItAwake(unittest.TestCase):
             self.assertTrue(wait_for(lambda: slots()[0] == 11), kw.output())
 
     def test_music_player_keeps_the_screen_dimmed(self):
-        self.processes.append(named_process("mplayer"))
+        self.run_processes("mplayer")
         # Fiftyfold: the panel-off test comes every 1.2 s.
         with Keywatchd(settings={"dimtime": 1}, divisor=50) as kw:
             self.assertTrue(kw.wait_logged("do not turn off lcd as mplayer is running", count=2, timeout=5),

@@ -8,7 +8,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from kw_support import (Keywatchd, calls, disp_requests_since, mixer_values, named_process, read,
+from kw_support import (Keywatchd, KeywatchdTest, calls, disp_requests_since, mixer_values, named_process, read,
                         reset_between_tests, wait_calls, wait_for, write)
 
 SUSPEND_FLAG = "/tmp/system_suspend"
@@ -19,18 +19,9 @@ def card0_for(volume):
     return (20 - volume) * 48 // 20 if volume > 0 else 63
 
 
-class ShortPress(unittest.TestCase):
-    def setUp(self):
-        reset_between_tests()
-        self.processes = []
-
-    def tearDown(self):
-        for p in self.processes:
-            p.kill()
-            p.wait()
-
+class ShortPress(KeywatchdTest):
     def test_panel_off_and_on_again(self):
-        self.processes.append(named_process("wpa_supplicant"))
+        self.run_processes("wpa_supplicant")
         with Keywatchd(settings={"vol": 10, "brightness": 5}) as kw:
             kw.dev.tap("POWER", 0.2)
             self.assertTrue(wait_for(lambda: os.path.exists(SUSPEND_FLAG), 3), kw.output())
