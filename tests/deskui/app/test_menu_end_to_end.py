@@ -9,25 +9,10 @@ import unittest
 
 from orvani_sandbox import SOURCE_DIR, clear_fake_calls, fake_calls, read, require_sandbox, wait_for
 import deskui_harness as harness
+from deskui_harness import press, settle
 
 HANDOFF = "/tmp/cmd_to_run.sh"
 SHOW = "/mnt/SDCARD/Emus/show.json"
-
-
-def press(menu, key):
-    menu.send("key down " + key, "key up " + key)
-
-
-def settle(menu, condition, timeout=10.0):
-    """Waits until the dumped stack satisfies condition; returns the stack."""
-    seen = []
-
-    def check():
-        seen[:] = [menu.dump()["stack"]]
-        return condition(seen[0])
-    if not wait_for(check, timeout=timeout, interval=0.1):
-        raise AssertionError("the menu never got there: %s" % seen[0])
-    return seen[0]
 
 
 class EndToEnd(unittest.TestCase):

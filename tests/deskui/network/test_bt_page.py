@@ -12,6 +12,7 @@ import unittest
 from orvani_sandbox import SOURCE_DIR, clear_fake_calls, fake_calls, read, require_sandbox, set_slot, slots, \
     wait_for, write
 import deskui_harness as harness
+from deskui_harness import press
 
 sys.path.insert(0, os.path.join(SOURCE_DIR, "tools/sandbox"))
 import bt_world  # noqa: E402
@@ -29,11 +30,6 @@ def bt_world_runs():
         except OSError:
             pass
     return False
-
-
-def press(menu, key, times=1):
-    for _ in range(times):
-        menu.send("key down " + key, "key up " + key)
 
 
 def top_type(menu):

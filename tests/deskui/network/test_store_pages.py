@@ -13,6 +13,7 @@ import unittest
 
 from orvani_sandbox import SOURCE_DIR, clear_fake_calls, fake_calls, read, wait_for, write
 import deskui_harness as harness
+from deskui_harness import press
 
 sys.path.insert(0, os.path.join(SOURCE_DIR, "tools/sandbox"))
 import store_world  # noqa: E402
@@ -22,11 +23,6 @@ CACHE = "/mnt/UDISK/Store/.cache"
 DOWNLOADS = "/mnt/UDISK/Downloads"
 HOME_AND_TABS = [{"title": 214, "type": 48}, {"title": 214, "type": 0}]
 FRONT = HOME_AND_TABS + [{"title": 136, "type": 30}]
-
-
-def press(menu, key, times=1):
-    for _ in range(times):
-        menu.send("key down " + key, "key up " + key)
 
 
 def back(menu, times=1):

@@ -15,6 +15,7 @@ import unittest
 from orvani_sandbox import (SOURCE_DIR, clear_fake_calls, fake_calls, read, require_sandbox, set_slot, slots,
                             wait_for, write)
 import deskui_harness as harness
+from deskui_harness import press
 
 sys.path.insert(0, os.path.join(SOURCE_DIR, "tools/sandbox"))
 import wifi_world  # noqa: E402
@@ -28,11 +29,6 @@ HOTSPOT_PAGE = [{"title": 214, "type": 48}, {"title": 214, "type": 0}, {"title":
 
 # The on-screen keyboard's four rows of character keys (normal layer).
 KEY_ROWS = ["1234567890", "qwertyuiop", "asdfghjkl-", "zxcvbnm()/"]
-
-
-def press(menu, key, times=1):
-    for _ in range(times):
-        menu.send("key down " + key, "key up " + key)
 
 
 def type_on_keyboard(menu, text):

@@ -10,6 +10,7 @@ import unittest
 
 from orvani_sandbox import HOST_STATE, SOURCE_DIR, read, require_sandbox, slots, wait_for, write
 import deskui_harness as harness
+from deskui_harness import press, settle
 from settings_tab import open_settings_tab
 
 SETTINGS = "/mnt/UDISK/system.json"
@@ -21,22 +22,6 @@ GRID = {"display": (0, 0), "volume": (0, 1), "theme": (1, 0), "keymap": (1, 1), 
 # Rows of the System page with the sample card's second language.
 SYSTEM_ROWS = ["power off", "language", "netplay", "refresh", "date", "reset", "developer", "hardware",
                "joystick", "flash", "device info"]
-
-
-def press(menu, key, times=1):
-    for _ in range(times):
-        menu.send("key down " + key, "key up " + key)
-
-
-def settle(menu, condition, timeout=10.0):
-    seen = []
-
-    def check():
-        seen[:] = [menu.dump()["stack"]]
-        return condition(seen[0])
-    if not wait_for(check, timeout=timeout, interval=0.05):
-        raise AssertionError("stack never settled: %s\n%s" % (seen and seen[0], menu.output()[-3000:]))
-    return seen[0]
 
 
 def settings_file():
