@@ -7,11 +7,10 @@ Runs the daemon inside the sandbox (it re-runs itself through
 tools/sandbox/run) with two FIFO input devices under /dev/input and no input
 at all, and prints the CPU time it used over the measured span (30 s by
 default) and how often each of its threads woke up."""
-import argparse
 import os
 import sys
 
-from sandboxed_daemon import SOURCE, drain_system_log, measure_idle, print_cpu, rerun_in_sandbox
+from sandboxed_daemon import drain_system_log, idle_benchmark_main, measure_idle, print_cpu
 
 
 def measure(build, seconds):
@@ -31,15 +30,5 @@ def measure(build, seconds):
     print("  all threads   %6.2f wake-ups/s" % (sum(woke for _, _, woke in figures.threads) / figures.elapsed))
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--build", default=os.path.join(SOURCE, "build"))
-    parser.add_argument("--seconds", type=float, default=30.0)
-    args = parser.parse_args()
-    build = os.path.abspath(args.build)
-    rerun_in_sandbox(__file__, ["--build", build, "--seconds", str(args.seconds)])
-    measure(build, args.seconds)
-
-
 if __name__ == "__main__":
-    main()
+    idle_benchmark_main(__file__, measure)

@@ -7,11 +7,10 @@ hidden, so only its main loop's five passes a second run.
 Runs the daemon inside the sandbox (it re-runs itself through
 tools/sandbox/run) in its resource folder and prints the CPU time it used
 over the measured span (30 s by default) and how often each thread woke."""
-import argparse
 import os
 import subprocess
 
-from sandboxed_daemon import SOURCE, drain_system_log, measure_idle, print_cpu, rerun_in_sandbox
+from sandboxed_daemon import drain_system_log, idle_benchmark_main, measure_idle, print_cpu
 
 
 def measure(build, seconds):
@@ -24,15 +23,5 @@ def measure(build, seconds):
         print("  %-12s  %6.2f wake-ups/s" % (name, woke / figures.elapsed))
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--build", default=os.path.join(SOURCE, "build"))
-    parser.add_argument("--seconds", type=float, default=30.0)
-    args = parser.parse_args()
-    build = os.path.abspath(args.build)
-    rerun_in_sandbox(__file__, ["--build", build, "--seconds", str(args.seconds)])
-    measure(build, args.seconds)
-
-
 if __name__ == "__main__":
-    main()
+    idle_benchmark_main(__file__, measure)

@@ -1,6 +1,7 @@
 """What the daemon benchmarks share: re-running the script inside the sandbox,
 a sink for the daemons' system log, and the processor time and wake-ups of
 a daemon left idle."""
+import argparse
 import collections
 import os
 import socket
@@ -78,3 +79,15 @@ def measure_idle(argv, seconds, settle=2.0, **popen):
 def print_cpu(figures):
     print("  cpu time      %.2f ms (%.4f %% of one core)" % (figures.cpu_ms, figures.cpu_ms / (figures.elapsed * 10.0)))
     print("  user+system   %d ms (clock ticks of %d ms)" % (figures.user_system_ms, figures.tick_ms))
+
+
+def idle_benchmark_main(script, measure):
+    """The command line of an idle benchmark: --build DIR and --seconds N;
+    re-runs the script inside the sandbox, then measure(build, seconds)."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", default=os.path.join(SOURCE, "build"))
+    parser.add_argument("--seconds", type=float, default=30.0)
+    args = parser.parse_args()
+    build = os.path.abspath(args.build)
+    rerun_in_sandbox(script, ["--build", build, "--seconds", str(args.seconds)])
+    measure(build, args.seconds)
