@@ -41,11 +41,6 @@ constexpr int kStrOk = 46;
 constexpr int kSwitchX = 1118;
 constexpr int kSlotLookMs = 100;
 
-OrvaniSurface *themeImage(const char *name)
-{
-    return LoadOrvaniSurface(networkThemeFolder(), name);
-}
-
 Action *connectAction(const std::string &address)
 {
     return new BTDialogAction(kStrConnect, kStrConnectToDevice, kStrConnect, false,
@@ -180,11 +175,11 @@ int RemoveAction::dowork(void *)
 
 BTMenu::BTMenu()
 {
-    mIcons.headphone = themeImage("skin/icon-bluetooth-headphone.png");
-    mIcons.gamepad = themeImage("skin/icon-bluetooth-gamepad.png");
-    mIcons.bluetooth = themeImage("skin/icon-bluetooth.png");
-    mSwitch.on = themeImage("skin/sw-on.png");
-    mSwitch.off = themeImage("skin/sw-off.png");
+    mIcons.headphone = networkThemeImage("skin/icon-bluetooth-headphone.png");
+    mIcons.gamepad = networkThemeImage("skin/icon-bluetooth-gamepad.png");
+    mIcons.bluetooth = networkThemeImage("skin/icon-bluetooth.png");
+    mSwitch.on = networkThemeImage("skin/sw-on.png");
+    mSwitch.off = networkThemeImage("skin/sw-off.png");
     btRequest("power on");
     if (bluetoothOn()) {
         addItems();

@@ -169,10 +169,10 @@ const std::string &HotspotValues::passphrase()
 }
 
 HotspotMenu::HotspotMenu(const std::string &file)
-    : mTextField(LoadOrvaniSurface(networkThemeFolder(), "skin/bg-setting-textfield.png")), mValues(file)
+    : mTextField(networkThemeImage("skin/bg-setting-textfield.png")), mValues(file)
 {
-    mSwitch.on = LoadOrvaniSurface(networkThemeFolder(), "skin/sw-on.png");
-    mSwitch.off = LoadOrvaniSurface(networkThemeFolder(), "skin/sw-off.png");
+    mSwitch.on = networkThemeImage("skin/sw-on.png");
+    mSwitch.off = networkThemeImage("skin/sw-off.png");
     addRow(new HotspotSwitchItem(mSwitch));
     addRow(new HotspotNameItem(file, mValues, mTextField));
     addRow(new HotspotPskItem(file, mValues, mTextField));

@@ -23,22 +23,17 @@ constexpr int kStrScanning = 120;
 constexpr int kStrConnectFailed = 135;
 constexpr int kStrOk = 46;
 constexpr int kSlotLookMs = 100;
-
-OrvaniSurface *themeImage(const char *name)
-{
-    return LoadOrvaniSurface(networkThemeFolder(), name);
-}
 } // namespace
 
 WifiMenu::WifiMenu()
 {
-    mIcons.locked = themeImage("skin/wifi-locked.png");
-    mIcons.connected = themeImage("skin/wifi-connected.png");
-    mIcons.signal[0] = themeImage("skin/ic-setting-wifi-01.png");
-    mIcons.signal[1] = themeImage("skin/ic-setting-wifi-02.png");
-    mIcons.signal[2] = themeImage("skin/ic-setting-wifi-03.png");
-    mSwitch.on = themeImage("skin/sw-on.png");
-    mSwitch.off = themeImage("skin/sw-off.png");
+    mIcons.locked = networkThemeImage("skin/wifi-locked.png");
+    mIcons.connected = networkThemeImage("skin/wifi-connected.png");
+    mIcons.signal[0] = networkThemeImage("skin/ic-setting-wifi-01.png");
+    mIcons.signal[1] = networkThemeImage("skin/ic-setting-wifi-02.png");
+    mIcons.signal[2] = networkThemeImage("skin/ic-setting-wifi-03.png");
+    mSwitch.on = networkThemeImage("skin/sw-on.png");
+    mSwitch.off = networkThemeImage("skin/sw-off.png");
 
     if (!hotspotOn()) {
         if (GetKeyShm(&gShmInfo, SLOT_WIFI) != 0) {

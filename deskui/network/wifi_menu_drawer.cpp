@@ -11,9 +11,14 @@ const char *networkThemeFolder()
     return gThemePath ? gThemePath : "../res/";
 }
 
+OrvaniSurface *networkThemeImage(const char *name)
+{
+    return LoadOrvaniSurface(networkThemeFolder(), name);
+}
+
 WifiMenuDrawer::WifiMenuDrawer()
-    : mNormalBg(LoadOrvaniSurface(networkThemeFolder(), "skin/bg-list-long-n.png")),
-      mFocusBg(LoadOrvaniSurface(networkThemeFolder(), "skin/bg-list-long-a.png"))
+    : mNormalBg(networkThemeImage("skin/bg-list-long-n.png")),
+      mFocusBg(networkThemeImage("skin/bg-list-long-a.png"))
 {
     mListRect = {10, 80, 1260, 580};
 }

@@ -50,5 +50,6 @@ protected:
     void followCursor();
 };
 
-// The current theme folder for the pages' own images.
+// The current theme folder for the pages' own images, and one of them.
 const char *networkThemeFolder();
+OrvaniSurface *networkThemeImage(const char *name);
