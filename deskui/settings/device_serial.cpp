@@ -1,5 +1,6 @@
 #include "deskui/settings/device_serial.h"
 
+#include "common/hex_digit.h"
 #include "common/logger.h"
 #include "platform/identity.h"
 
@@ -7,17 +8,6 @@
 
 namespace {
 constexpr size_t kSerialDigits = 10;
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 } // namespace
 
 bool parseSerialNumber(const char *text, size_t length, DeviceSerial &out)
@@ -30,7 +20,7 @@ bool parseSerialNumber(const char *text, size_t length, DeviceSerial &out)
         return false;
     uint64_t value = 0;
     for (size_t i = 0; i < length; ++i) {
-        int digit = hexValue(text[i]);
+        int digit = hexDigitValue(text[i]);
         if (digit < 0)
             return false;
         // Only the last ten digits count: older ones fall off the top.

@@ -1,5 +1,7 @@
 #include "deskui/network/model/wpa_output.h"
 
+#include "common/hex_digit.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -8,17 +10,6 @@
 namespace {
 // A 32-byte SSID escaped whole is 128 characters.
 constexpr size_t kEscapedSsidMax = 128;
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // A decimal number at the start of text (after blanks, as strtol reads it);
 // false when there is none. Values beyond an int are clamped.
@@ -133,8 +124,8 @@ size_t rxSsidFixUnicode(std::string &text, size_t length)
         char c = text[i];
         if (c == '\\' && i + 1 < length) {
             char kind = text[i + 1];
-            if (kind == 'x' && i + 3 < length && hexValue(text[i + 2]) >= 0 && hexValue(text[i + 3]) >= 0) {
-                out += static_cast<char>(hexValue(text[i + 2]) * 16 + hexValue(text[i + 3]));
+            if (kind == 'x' && i + 3 < length && hexDigitValue(text[i + 2]) >= 0 && hexDigitValue(text[i + 3]) >= 0) {
+                out += static_cast<char>(hexDigitValue(text[i + 2]) * 16 + hexDigitValue(text[i + 3]));
                 i += 4;
                 continue;
             }
