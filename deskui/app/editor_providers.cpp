@@ -29,77 +29,43 @@ template <typename List> void saveByRoot(const List &list)
     }
 }
 
-template <typename List> std::vector<int> flagsOf(const List &list)
+} // namespace
+
+template <class Entry> bool CatalogueEditorProvider<Entry>::isItemChecked(IconMenuItem *item)
+{
+    return item && item->mData && static_cast<Entry *>(item->mData)->show != 0;
+}
+
+template <class Entry> void CatalogueEditorProvider<Entry>::switchItemCheckState(IconMenuItem *item)
+{
+    if (item && item->mData) {
+        Entry *entry = static_cast<Entry *>(item->mData);
+        entry->show = entry->show ? 0 : 1;
+    }
+}
+
+template <class Entry> void CatalogueEditorProvider<Entry>::save()
+{
+    saveByRoot(mList);
+}
+
+template <class Entry> std::vector<int> CatalogueEditorProvider<Entry>::snapshot() const
 {
     std::vector<int> flags;
-    for (const auto &entry : list)
+    for (const auto &entry : mList)
         flags.push_back(entry->show);
     return flags;
 }
 
-template <typename List> void putFlags(List &list, const std::vector<int> &flags)
+template <class Entry> void CatalogueEditorProvider<Entry>::restore(const std::vector<int> &flags)
 {
     // The list is only ever the one the flags were taken from; a list that
     // changed length in between keeps what it has.
-    if (flags.size() != list.size())
+    if (flags.size() != mList.size())
         return;
-    for (size_t i = 0; i < list.size(); ++i)
-        list[i]->show = flags[i];
-}
-} // namespace
-
-bool EmuEditorProvider::isItemChecked(IconMenuItem *item)
-{
-    return item && item->mData && static_cast<EmuItem *>(item->mData)->show != 0;
+    for (size_t i = 0; i < mList.size(); ++i)
+        mList[i]->show = flags[i];
 }
 
-void EmuEditorProvider::switchItemCheckState(IconMenuItem *item)
-{
-    if (item && item->mData) {
-        EmuItem *emu = static_cast<EmuItem *>(item->mData);
-        emu->show = emu->show ? 0 : 1;
-    }
-}
-
-void EmuEditorProvider::save()
-{
-    saveByRoot(mList);
-}
-
-std::vector<int> EmuEditorProvider::snapshot() const
-{
-    return flagsOf(mList);
-}
-
-void EmuEditorProvider::restore(const std::vector<int> &flags)
-{
-    putFlags(mList, flags);
-}
-
-bool AppEditorProvider::isItemChecked(IconMenuItem *item)
-{
-    return item && item->mData && static_cast<AppItem *>(item->mData)->show != 0;
-}
-
-void AppEditorProvider::switchItemCheckState(IconMenuItem *item)
-{
-    if (item && item->mData) {
-        AppItem *app = static_cast<AppItem *>(item->mData);
-        app->show = app->show ? 0 : 1;
-    }
-}
-
-void AppEditorProvider::save()
-{
-    saveByRoot(mList);
-}
-
-std::vector<int> AppEditorProvider::snapshot() const
-{
-    return flagsOf(mList);
-}
-
-void AppEditorProvider::restore(const std::vector<int> &flags)
-{
-    putFlags(mList, flags);
-}
+template class CatalogueEditorProvider<EmuItem>;
+template class CatalogueEditorProvider<AppItem>;

@@ -7,9 +7,13 @@
 
 #include <vector>
 
-class EmuEditorProvider : public EditorProvider {
+// The provider over one catalogue list (emulators or apps); Entry is the
+// list's item type, which the cells carry as their data.
+template <class Entry> class CatalogueEditorProvider : public EditorProvider {
 public:
-    explicit EmuEditorProvider(EmuList &list) : mList(list) {}
+    using List = std::vector<std::unique_ptr<Entry>>;
+
+    explicit CatalogueEditorProvider(List &list) : mList(list) {}
     bool isItemChecked(IconMenuItem *item) override;
     void switchItemCheckState(IconMenuItem *item) override;
     void save() override;
@@ -19,19 +23,10 @@ public:
     void restore(const std::vector<int> &flags);
 
 private:
-    EmuList &mList;
+    List &mList;
 };
 
-class AppEditorProvider : public EditorProvider {
-public:
-    explicit AppEditorProvider(AppList &list) : mList(list) {}
-    bool isItemChecked(IconMenuItem *item) override;
-    void switchItemCheckState(IconMenuItem *item) override;
-    void save() override;
-
-    std::vector<int> snapshot() const;
-    void restore(const std::vector<int> &flags);
-
-private:
-    AppList &mList;
-};
+// The emulator list or the best-of list.
+using EmuEditorProvider = CatalogueEditorProvider<EmuItem>;
+// The app list or the port list.
+using AppEditorProvider = CatalogueEditorProvider<AppItem>;
