@@ -125,6 +125,17 @@ TTF_Font *osd_load_font_file(const char *path, int pointSize)
     return font;
 }
 
+SDL_Surface *osd_canvas_surface(OsdCanvas canvas)
+{
+    if (!canvas.pixels)
+        return nullptr;
+    SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormatFrom(canvas.pixels, kCanvasWidth, kCanvasHeight, 32,
+                                                              kCanvasPitch, SDL_PIXELFORMAT_ARGB8888);
+    if (surface)
+        SDL_FillRect(surface, nullptr, 0);
+    return surface;
+}
+
 void osd_free_surface(SDL_Surface **surface)
 {
     if (*surface)

@@ -3,6 +3,8 @@
 // folder and then under their bare name (relative to the daemon's working
 // directory), and files named by toasts and widgets, opened only when they
 // are regular files of a sensible size.
+#include "osd_layers.h"
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
@@ -29,6 +31,10 @@ SDL_Surface *osd_load_image_file(const char *path);
 // A TrueType font from exactly this path; null (with a log line) when the
 // path is no regular file or holds no font.
 TTF_Font *osd_load_font_file(const char *path, int pointSize);
+// A 1280 x 720 ARGB surface over a canvas region's pixels (not owned),
+// cleared; null when the canvas has no memory.
+SDL_Surface *osd_canvas_surface(OsdCanvas canvas);
+
 // Frees a surface or font and clears the pointer.
 void osd_free_surface(SDL_Surface **surface);
 void osd_free_font(TTF_Font **font);

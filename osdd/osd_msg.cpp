@@ -142,13 +142,7 @@ int chooseSlot(const char *id)
 
 void osd_msg_init(const char *theme)
 {
-    OsdCanvas canvas = osd_region(kRegionMsgCanvas);
-    if (canvas.pixels) {
-        s_canvas = SDL_CreateRGBSurfaceWithFormatFrom(canvas.pixels, kCanvasWidth, kCanvasHeight, 32, kCanvasPitch,
-                                                      SDL_PIXELFORMAT_ARGB8888);
-        if (s_canvas)
-            SDL_FillRect(s_canvas, nullptr, 0);
-    }
+    s_canvas = osd_canvas_surface(osd_region(kRegionMsgCanvas));
     oprintf("osd msg canvas=%p\n", (void *)s_canvas);
     std::string fontPath = theme && theme[0] == '/' ? std::string(theme) + "/regular.ttf" : "";
     s_font = fontPath.empty() ? nullptr : osd_load_font_file(fontPath.c_str(), kToastDefaultFontSize);

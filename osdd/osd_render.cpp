@@ -114,13 +114,7 @@ SDL_Surface *loadWidgetImage(const OsdWidget *w, const char *name, bool cardFirs
 
 bool osd_ui_init_canvases()
 {
-    OsdCanvas region = osd_region(kRegionMenuCanvas);
-    if (region.pixels) {
-        s_canvas = SDL_CreateRGBSurfaceWithFormatFrom(region.pixels, kCanvasWidth, kCanvasHeight, 32, kCanvasPitch,
-                                                      SDL_PIXELFORMAT_ARGB8888);
-        if (s_canvas)
-            SDL_FillRect(s_canvas, nullptr, 0);
-    }
+    s_canvas = osd_canvas_surface(osd_region(kRegionMenuCanvas));
     oprintf("osd canvas=%p\n", (void *)s_canvas);
     s_canvas_bg = SDL_CreateRGBSurfaceWithFormat(0, kCanvasWidth, kCanvasHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     if (s_canvas_bg)
