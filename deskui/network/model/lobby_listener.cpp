@@ -156,7 +156,6 @@ void LobbyListener::loop()
         if (n < 0)
             continue;
         buffer[n] = '\0';
-        ++mReceived;
         LobbyAnnouncement announcement;
         LobbyParseResult result = parseLobbyAnnouncement(buffer, static_cast<size_t>(n), &announcement);
         if (result != LOBBY_OK) {
@@ -164,10 +163,14 @@ void LobbyListener::loop()
             if (mDropped.fetch_add(1) % 100 == 0)
                 oprintf("lobby: datagram of %zd bytes dropped: %s (%d dropped)\n", n, lobbyParseResultName(result),
                         mDropped.load());
+            ++mReceived;
             continue;
         }
         oprintf("new message %s %s\n", announcement.label.c_str(), announcement.hostIp.c_str());
         enqueue(std::move(announcement));
+        // Counted once handled: whoever sees the count sees the datagram
+        // queued too.
+        ++mReceived;
     }
     close(fd);
     oprintf("hall message worker end\n");

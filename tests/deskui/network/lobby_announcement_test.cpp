@@ -235,15 +235,22 @@ template <typename F> bool waitFor(F condition, int ms = 5000)
     return condition();
 }
 // Sends until the listener has its socket bound and hears, then empties
-// its queue; what it has received so far.
+// its queue; what it has received so far. A loaded machine can leave probes
+// unread for long, so the last one is marked: the socket hands datagrams
+// over in order, so once it is taken no probe is still to come.
 int waitUntilHearing(LobbyListener &listener, int port)
 {
     waitFor([&] {
         send(port, kGood);
         return listener.received() > 0;
     });
-    waitFor([&] { return false; }, 50); // the last probes arrive
-    listener.take();
+    send(port, with("label", "\"last probe\""));
+    bool heard = false;
+    waitFor([&] {
+        for (const LobbyAnnouncement &announcement : listener.take())
+            heard = heard || announcement.label == "last probe";
+        return heard;
+    });
     return listener.received();
 }
 } // namespace
