@@ -6,6 +6,7 @@
 #include "deskui/settings/hw_test_windows.h"
 #include "deskui/shell/command_codes.h"
 #include "sandbox_support.h"
+#include "shell_test_env.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -14,33 +15,9 @@
 namespace {
 const char kSerialFile[] = "/var/lib/orvani-host/serial-number";
 
-SDL_Event keyEvent(Uint32 type, SDL_Keycode key)
-{
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = type;
-    event.key.keysym.sym = key;
-    return event;
-}
-
-SDL_Event buttonEvent(Uint32 type, int button)
-{
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = type;
-    event.jbutton.button = static_cast<Uint8>(button);
-    return event;
-}
-
-SDL_Event axisEvent(int axis, int value)
-{
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = SDL_JOYAXISMOTION;
-    event.jaxis.axis = static_cast<Uint8>(axis);
-    event.jaxis.value = static_cast<Sint16>(value);
-    return event;
-}
+using shelltest::axisEvent;
+using shelltest::buttonEvent;
+using shelltest::keyEvent;
 
 TEST(HwTestResults, TheFileTextByteForByte)
 {
@@ -152,21 +129,21 @@ TEST(HwKeyTest, FlagMarksExitAndRumble)
     {
         KeyTestWindow2 window;
         EXPECT_TRUE(sandbox::fileExists(flag));
-        EXPECT_EQ(window.handleEvent(keyEvent(SDL_KEYDOWN, SDLK_SPACE)), -1);
+        EXPECT_EQ(window.handleEvent(keyEvent(true, SDLK_SPACE)), -1);
         EXPECT_TRUE(window.pressed(CODE_A));
-        window.handleEvent(keyEvent(SDL_KEYUP, SDLK_SPACE));
+        window.handleEvent(keyEvent(false, SDLK_SPACE));
         EXPECT_FALSE(window.pressed(CODE_A));
-        window.handleEvent(keyEvent(SDL_KEYDOWN, SDLK_VOLUMEUP));
+        window.handleEvent(keyEvent(true, SDLK_VOLUMEUP));
         EXPECT_TRUE(window.pressed(CODE_VOL_UP));
 
         // L and R on the pad run the motor; letting one go stops it.
-        window.handleEvent(buttonEvent(SDL_JOYBUTTONDOWN, 4));
+        window.handleEvent(buttonEvent(true, 4));
         sandbox::writeFile(motor, "0");
-        window.handleEvent(buttonEvent(SDL_JOYBUTTONDOWN, 5));
+        window.handleEvent(buttonEvent(true, 5));
         EXPECT_EQ(sandbox::readFile(motor), "1");
-        window.handleEvent(buttonEvent(SDL_JOYBUTTONUP, 5));
+        window.handleEvent(buttonEvent(false, 5));
         EXPECT_EQ(sandbox::readFile(motor), "0");
-        window.handleEvent(buttonEvent(SDL_JOYBUTTONUP, 4));
+        window.handleEvent(buttonEvent(false, 4));
 
         // A trigger let go clears every mark.
         window.handleEvent(axisEvent(2, 20000));
@@ -176,11 +153,11 @@ TEST(HwKeyTest, FlagMarksExitAndRumble)
         EXPECT_FALSE(window.pressed(CODE_VOL_UP));
 
         // START alone does not leave; MENU, then START released, does.
-        window.handleEvent(keyEvent(SDL_KEYDOWN, SDLK_RETURN));
-        EXPECT_EQ(window.handleEvent(keyEvent(SDL_KEYUP, SDLK_RETURN)), -1);
-        window.handleEvent(keyEvent(SDL_KEYDOWN, SDLK_ESCAPE));
-        window.handleEvent(keyEvent(SDL_KEYDOWN, SDLK_RETURN));
-        EXPECT_EQ(window.handleEvent(keyEvent(SDL_KEYUP, SDLK_RETURN)), CODE_BACK);
+        window.handleEvent(keyEvent(true, SDLK_RETURN));
+        EXPECT_EQ(window.handleEvent(keyEvent(false, SDLK_RETURN)), -1);
+        window.handleEvent(keyEvent(true, SDLK_ESCAPE));
+        window.handleEvent(keyEvent(true, SDLK_RETURN));
+        EXPECT_EQ(window.handleEvent(keyEvent(false, SDLK_RETURN)), CODE_BACK);
         EXPECT_TRUE(sandbox::fileExists(flag));
     }
     EXPECT_FALSE(sandbox::fileExists(flag));
@@ -193,31 +170,31 @@ TEST(HwTests, LcdSoundAndUsbKeyboardVerdicts)
         status = 0;
     {
         LCDTestWindow lcd;
-        EXPECT_EQ(lcd.handleEvent(keyEvent(SDL_KEYDOWN, SDLK_SPACE)), -1);
-        EXPECT_EQ(lcd.handleEvent(keyEvent(SDL_KEYUP, SDLK_RIGHT)), -1);
-        EXPECT_EQ(lcd.handleEvent(keyEvent(SDL_KEYUP, SDLK_SPACE)), CODE_BACK);
+        EXPECT_EQ(lcd.handleEvent(keyEvent(true, SDLK_SPACE)), -1);
+        EXPECT_EQ(lcd.handleEvent(keyEvent(false, SDLK_RIGHT)), -1);
+        EXPECT_EQ(lcd.handleEvent(keyEvent(false, SDLK_SPACE)), CODE_BACK);
         EXPECT_EQ(gTestStatus[kHwLcdTest], 1);
     }
     {
         SoundTestWindow sound;
         // Before every level has played A does nothing.
-        EXPECT_EQ(sound.handleEvent(keyEvent(SDL_KEYUP, SDLK_SPACE)), -1);
+        EXPECT_EQ(sound.handleEvent(keyEvent(false, SDLK_SPACE)), -1);
         EXPECT_EQ(gTestStatus[kHwSoundTest], 0);
-        EXPECT_EQ(sound.handleEvent(keyEvent(SDL_KEYUP, SDLK_LCTRL)), CODE_BACK);
+        EXPECT_EQ(sound.handleEvent(keyEvent(false, SDLK_LCTRL)), CODE_BACK);
         EXPECT_EQ(gTestStatus[kHwSoundTest], -1);
     }
     {
         SDLKeyTestWindow usb;
         const SDL_Keycode keys[] = {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_u, SDLK_s};
-        EXPECT_EQ(usb.handleEvent(keyEvent(SDL_KEYUP, SDLK_b)), -1); // out of order: not taken
+        EXPECT_EQ(usb.handleEvent(keyEvent(false, SDLK_b)), -1); // out of order: not taken
         for (SDL_Keycode key : keys)
-            EXPECT_EQ(usb.handleEvent(keyEvent(SDL_KEYUP, key)), -1);
-        EXPECT_EQ(usb.handleEvent(keyEvent(SDL_KEYUP, SDLK_b)), CODE_BACK);
+            EXPECT_EQ(usb.handleEvent(keyEvent(false, key)), -1);
+        EXPECT_EQ(usb.handleEvent(keyEvent(false, SDLK_b)), CODE_BACK);
         EXPECT_EQ(gTestStatus[kHwUsbKeyboardTest], 1);
     }
     {
         SDLKeyTestWindow usb;
-        EXPECT_EQ(usb.handleEvent(keyEvent(SDL_KEYUP, SDLK_ESCAPE)), CODE_BACK);
+        EXPECT_EQ(usb.handleEvent(keyEvent(false, SDLK_ESCAPE)), CODE_BACK);
         EXPECT_EQ(gTestStatus[kHwUsbKeyboardTest], -1);
     }
     std::string text = sandbox::readFile(HW_TEST_RESULT_FILE);

@@ -168,6 +168,54 @@ void removeTree(const std::string &path)
     std::filesystem::remove_all(path, error);
 }
 
+SDL_Event buttonEvent(bool down, int button)
+{
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+    e.jbutton.button = static_cast<Uint8>(button);
+    e.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+    return e;
+}
+
+SDL_Event hatEvent(int value)
+{
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_JOYHATMOTION;
+    e.jhat.value = static_cast<Uint8>(value);
+    return e;
+}
+
+SDL_Event axisEvent(int axis, int value)
+{
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_JOYAXISMOTION;
+    e.jaxis.axis = static_cast<Uint8>(axis);
+    e.jaxis.value = static_cast<Sint16>(value);
+    return e;
+}
+
+SDL_Event keyEvent(bool down, SDL_Keycode sym, bool repeat)
+{
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = sym;
+    e.key.repeat = repeat ? 1 : 0;
+    return e;
+}
+
+SDL_Event userEvent(int code)
+{
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_USEREVENT;
+    e.user.code = code;
+    return e;
+}
+
 void emptyEventQueue()
 {
     SDL_PumpEvents();
@@ -177,14 +225,10 @@ void emptyEventQueue()
 
 int pressButton(OrvanisWindow &window, int button)
 {
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = SDL_JOYBUTTONDOWN;
-    event.jbutton.button = static_cast<Uint8>(button);
-    SDL_PushEvent(&event);
+    SDL_Event down = buttonEvent(true, button), up = buttonEvent(false, button);
+    SDL_PushEvent(&down);
     window.eventHandling();
-    event.type = SDL_JOYBUTTONUP;
-    SDL_PushEvent(&event);
+    SDL_PushEvent(&up);
     return window.eventHandling();
 }
 

@@ -29,6 +29,13 @@ Box litBox(const std::vector<uint32_t> &pixels, const SDL_Rect &area = {0, 0, 12
 // Saves what is on the screen for a person to look at (the sandbox's /tmp).
 void saveScreen(const std::string &path);
 
+// Events as SDL delivers them from a pad or a keyboard.
+SDL_Event buttonEvent(bool down, int button);
+SDL_Event hatEvent(int value);
+SDL_Event axisEvent(int axis, int value);
+SDL_Event keyEvent(bool down, SDL_Keycode sym, bool repeat = false);
+SDL_Event userEvent(int code);
+
 // Starts from an empty event queue and a fresh event pump (no key held, no
 // repeat pending).
 void emptyEventQueue();

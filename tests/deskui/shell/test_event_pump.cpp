@@ -13,53 +13,11 @@
 
 namespace {
 
-SDL_Event joyButton(bool down, int button)
-{
-    SDL_Event e;
-    SDL_zero(e);
-    e.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
-    e.jbutton.button = static_cast<Uint8>(button);
-    e.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
-    return e;
-}
-
-SDL_Event hat(int value)
-{
-    SDL_Event e;
-    SDL_zero(e);
-    e.type = SDL_JOYHATMOTION;
-    e.jhat.value = static_cast<Uint8>(value);
-    return e;
-}
-
-SDL_Event axis(int number, int value)
-{
-    SDL_Event e;
-    SDL_zero(e);
-    e.type = SDL_JOYAXISMOTION;
-    e.jaxis.axis = static_cast<Uint8>(number);
-    e.jaxis.value = static_cast<Sint16>(value);
-    return e;
-}
-
-SDL_Event key(bool down, SDL_Keycode sym, bool repeat = false)
-{
-    SDL_Event e;
-    SDL_zero(e);
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.sym = sym;
-    e.key.repeat = repeat ? 1 : 0;
-    return e;
-}
-
-SDL_Event user(int code)
-{
-    SDL_Event e;
-    SDL_zero(e);
-    e.type = SDL_USEREVENT;
-    e.user.code = code;
-    return e;
-}
+using shelltest::axisEvent;
+using shelltest::buttonEvent;
+using shelltest::hatEvent;
+using shelltest::keyEvent;
+using shelltest::userEvent;
 
 // The code the pump gives for one event.
 int codeOf(SDL_Event e)
@@ -88,8 +46,8 @@ TEST_F(EventPump, ButtonsGiveTheirCodesOnRelease)
         int code;
     } table[] = {{1, 1}, {0, 2}, {3, 3}, {2, 4}, {8, 11}, {4, 12}, {5, 13}, {6, 10}, {7, 9}, {9, 0}, {12, 0}};
     for (const auto &row : table) {
-        EXPECT_EQ(codeOf(joyButton(true, row.button)), 0) << "press " << row.button;
-        EXPECT_EQ(codeOf(joyButton(false, row.button)), row.code) << "release " << row.button;
+        EXPECT_EQ(codeOf(buttonEvent(true, row.button)), 0) << "press " << row.button;
+        EXPECT_EQ(codeOf(buttonEvent(false, row.button)), row.code) << "release " << row.button;
     }
 }
 
@@ -101,7 +59,7 @@ TEST_F(EventPump, HatDirectionsAndCentre)
     } table[] = {{SDL_HAT_UP, 5},        {SDL_HAT_DOWN, 6},      {SDL_HAT_LEFT, 7}, {SDL_HAT_RIGHT, 8},
                  {SDL_HAT_CENTERED, 0}, {SDL_HAT_RIGHTUP, 0}, {SDL_HAT_LEFTDOWN, 0}};
     for (const auto &row : table)
-        EXPECT_EQ(codeOf(hat(row.value)), row.code) << row.value;
+        EXPECT_EQ(codeOf(hatEvent(row.value)), row.code) << row.value;
 }
 
 TEST_F(EventPump, KeyboardKeys)
@@ -113,57 +71,57 @@ TEST_F(EventPump, KeyboardKeys)
                     {SDLK_e, 14},     {SDLK_t, 15},    {SDLK_RETURN, 9},   {SDLK_RCTRL, 10}, {SDLK_TAB, 12},
                     {SDLK_BACKSPACE, 13}, {SDLK_q, 0}, {SDLK_UP, 0}};
     for (const auto &row : releases) {
-        codeOf(key(true, row.sym));
-        EXPECT_EQ(codeOf(key(false, row.sym)), row.code) << SDL_GetKeyName(row.sym);
+        codeOf(keyEvent(true, row.sym));
+        EXPECT_EQ(codeOf(keyEvent(false, row.sym)), row.code) << SDL_GetKeyName(row.sym);
     }
     // Arrows act on the press, and the keyboard's own repeats count as presses.
-    EXPECT_EQ(codeOf(key(true, SDLK_UP)), 5);
-    EXPECT_EQ(codeOf(key(true, SDLK_DOWN)), 6);
-    EXPECT_EQ(codeOf(key(true, SDLK_LEFT, true)), 7);
-    EXPECT_EQ(codeOf(key(true, SDLK_RIGHT, true)), 8);
+    EXPECT_EQ(codeOf(keyEvent(true, SDLK_UP)), 5);
+    EXPECT_EQ(codeOf(keyEvent(true, SDLK_DOWN)), 6);
+    EXPECT_EQ(codeOf(keyEvent(true, SDLK_LEFT, true)), 7);
+    EXPECT_EQ(codeOf(keyEvent(true, SDLK_RIGHT, true)), 8);
 }
 
 // START+L and START+R belong to the key daemon's backlight keys.
 TEST_F(EventPump, StartChordsAreSwallowed)
 {
-    EXPECT_EQ(codeOf(joyButton(true, 7)), 0);
-    EXPECT_EQ(codeOf(joyButton(true, 4)), 0);
-    EXPECT_EQ(codeOf(joyButton(false, 4)), 0);
-    EXPECT_EQ(codeOf(joyButton(false, 7)), 0);
+    EXPECT_EQ(codeOf(buttonEvent(true, 7)), 0);
+    EXPECT_EQ(codeOf(buttonEvent(true, 4)), 0);
+    EXPECT_EQ(codeOf(buttonEvent(false, 4)), 0);
+    EXPECT_EQ(codeOf(buttonEvent(false, 7)), 0);
     // Alone again, START gives its code.
-    EXPECT_EQ(codeOf(joyButton(true, 7)), 0);
-    EXPECT_EQ(codeOf(joyButton(false, 7)), 9);
+    EXPECT_EQ(codeOf(buttonEvent(true, 7)), 0);
+    EXPECT_EQ(codeOf(buttonEvent(false, 7)), 9);
 }
 
 TEST_F(EventPump, SelectChords)
 {
     // SELECT held, L released: nothing; SELECT itself still counts.
-    codeOf(joyButton(true, 6));
-    codeOf(joyButton(true, 4));
-    EXPECT_EQ(codeOf(joyButton(false, 4)), 0);
-    EXPECT_EQ(codeOf(joyButton(false, 6)), 10);
+    codeOf(buttonEvent(true, 6));
+    codeOf(buttonEvent(true, 4));
+    EXPECT_EQ(codeOf(buttonEvent(false, 4)), 0);
+    EXPECT_EQ(codeOf(buttonEvent(false, 6)), 10);
 
     // SELECT held, START+L pressed: SELECT's release gives nothing and the L
     // adjustment stays until START is released.
-    codeOf(joyButton(true, 6));
-    codeOf(joyButton(true, 7));
-    codeOf(joyButton(true, 4));
-    EXPECT_EQ(codeOf(joyButton(false, 4)), 0);
-    EXPECT_EQ(codeOf(joyButton(false, 6)), 0);
+    codeOf(buttonEvent(true, 6));
+    codeOf(buttonEvent(true, 7));
+    codeOf(buttonEvent(true, 4));
+    EXPECT_EQ(codeOf(buttonEvent(false, 4)), 0);
+    EXPECT_EQ(codeOf(buttonEvent(false, 6)), 0);
     EXPECT_TRUE(ladjusted);
-    EXPECT_EQ(codeOf(joyButton(false, 7)), 0);
+    EXPECT_EQ(codeOf(buttonEvent(false, 7)), 0);
     EXPECT_FALSE(ladjusted);
-    EXPECT_EQ(codeOf(joyButton(false, 6)), 10);
+    EXPECT_EQ(codeOf(buttonEvent(false, 6)), 10);
 }
 
 TEST_F(EventPump, KeyboardChordsFollowTheSameRules)
 {
-    codeOf(key(true, SDLK_RETURN));
-    codeOf(key(true, SDLK_BACKSPACE));
-    EXPECT_EQ(codeOf(key(false, SDLK_BACKSPACE)), 0);
-    EXPECT_EQ(codeOf(key(false, SDLK_RETURN)), 0);
-    codeOf(key(true, SDLK_RETURN));
-    EXPECT_EQ(codeOf(key(false, SDLK_RETURN)), 9);
+    codeOf(keyEvent(true, SDLK_RETURN));
+    codeOf(keyEvent(true, SDLK_BACKSPACE));
+    EXPECT_EQ(codeOf(keyEvent(false, SDLK_BACKSPACE)), 0);
+    EXPECT_EQ(codeOf(keyEvent(false, SDLK_RETURN)), 0);
+    codeOf(keyEvent(true, SDLK_RETURN));
+    EXPECT_EQ(codeOf(keyEvent(false, SDLK_RETURN)), 9);
 }
 
 TEST_F(EventPump, SticksNavigateByModeAndThreshold)
@@ -179,51 +137,51 @@ TEST_F(EventPump, SticksNavigateByModeAndThreshold)
     for (const auto &row : table) {
         resetEventPumpState();
         gUseJoystick = row.mode;
-        EXPECT_EQ(codeOf(axis(row.axis, row.value)), row.code)
+        EXPECT_EQ(codeOf(axisEvent(row.axis, row.value)), row.code)
             << "mode " << row.mode << " axis " << row.axis << " value " << row.value;
     }
 }
 
 TEST_F(EventPump, AHeldStickGivesOneCodeUntilItReturns)
 {
-    EXPECT_EQ(codeOf(axis(0, 30000)), 8);
-    EXPECT_EQ(codeOf(axis(0, 31000)), 0);
-    EXPECT_EQ(codeOf(axis(0, 32000)), 0);
-    EXPECT_EQ(codeOf(axis(0, 100)), 0);
+    EXPECT_EQ(codeOf(axisEvent(0, 30000)), 8);
+    EXPECT_EQ(codeOf(axisEvent(0, 31000)), 0);
+    EXPECT_EQ(codeOf(axisEvent(0, 32000)), 0);
+    EXPECT_EQ(codeOf(axisEvent(0, 100)), 0);
     EXPECT_FALSE(s_lastPressed[8]);
-    EXPECT_EQ(codeOf(axis(0, 30000)), 8);
+    EXPECT_EQ(codeOf(axisEvent(0, 30000)), 8);
 }
 
 TEST_F(EventPump, TriggersAreDebounced)
 {
-    EXPECT_EQ(codeOf(axis(2, 20000)), 14);
+    EXPECT_EQ(codeOf(axisEvent(2, 20000)), 14);
     // A continuous pull: events less than 66 ms apart give nothing more. A
     // loaded machine may sleep longer than asked; such a step proves nothing.
     uint64_t last = monotonicMs();
     for (int i = 0; i < 6; ++i) {
         SDL_Delay(10);
         uint64_t now = monotonicMs();
-        int code = codeOf(axis(2, 20000 + i));
+        int code = codeOf(axisEvent(2, 20000 + i));
         if (now - last < 50) {
             EXPECT_EQ(code, 0) << i;
         }
         last = now;
     }
     // The threshold is shared by both triggers; values at or below 10 are no pull.
-    EXPECT_EQ(codeOf(axis(5, 10)), 0);
+    EXPECT_EQ(codeOf(axisEvent(5, 10)), 0);
     SDL_Delay(90);
-    EXPECT_EQ(codeOf(axis(5, 20000)), 15);
+    EXPECT_EQ(codeOf(axisEvent(5, 20000)), 15);
 }
 
 TEST_F(EventPump, NotificationsPassThrough)
 {
     for (int code : {19, 21, 25, 29, 31, 44, 45, 48, 49, 57})
-        EXPECT_EQ(codeOf(user(code)), code);
+        EXPECT_EQ(codeOf(userEvent(code)), code);
 }
 
 TEST_F(EventPump, TheRawEventIsHandedOut)
 {
-    SDL_Event in = joyButton(false, 3), out;
+    SDL_Event in = buttonEvent(false, 3), out;
     SDL_zero(out);
     SDL_PushEvent(&in);
     EXPECT_EQ(wait_event(&out), 3);
@@ -235,20 +193,20 @@ TEST_F(EventPump, TheRawEventIsHandedOut)
 TEST_F(EventPump, InputIsDroppedWhileTheQuickMenuIsUp)
 {
     shelltest::writeFile("/tmp/orvani_osd/osdd_show_up", "");
-    codeOf(joyButton(true, 1));
-    EXPECT_EQ(codeOf(joyButton(false, 1)), 0);
+    codeOf(buttonEvent(true, 1));
+    EXPECT_EQ(codeOf(buttonEvent(false, 1)), 0);
     unlink("/tmp/orvani_osd/osdd_show_up");
-    EXPECT_EQ(codeOf(joyButton(false, 1)), 1);
+    EXPECT_EQ(codeOf(buttonEvent(false, 1)), 1);
 }
 
 TEST_F(EventPump, AGrabChangeForgetsHalfMadeChords)
 {
-    codeOf(joyButton(true, 7)); // START held when the overlay grabs the input
+    codeOf(buttonEvent(true, 7)); // START held when the overlay grabs the input
     shelltest::writeFile("/tmp/orvani_inputd/grab", "1\n");
     EXPECT_EQ(wait_event(nullptr), 0);
     EXPECT_FALSE(startpressed);
     unlink("/tmp/orvani_inputd/grab");
-    EXPECT_EQ(codeOf(joyButton(false, 4)), 12); // L alone, no START left behind
+    EXPECT_EQ(codeOf(buttonEvent(false, 4)), 12); // L alone, no START left behind
 }
 
 class CountingWindow : public InertWindow {
@@ -266,12 +224,12 @@ TEST_F(EventPump, HoldingThePowerKeyOffersTheDialogOnce)
     OrvanisWindow *(*realDialog)() = gBuildPoweroffDialog;
     gBuildPoweroffDialog = []() -> OrvanisWindow * { return new CountingWindow; };
     CountingWindow::sBuilt = 0;
-    EXPECT_EQ(codeOf(key(true, SDLK_POWER)), 0);
+    EXPECT_EQ(codeOf(keyEvent(true, SDLK_POWER)), 0);
     SDL_Delay(1000);
-    EXPECT_EQ(codeOf(key(true, SDLK_POWER, true)), 0); // 1.0 s: not yet
+    EXPECT_EQ(codeOf(keyEvent(true, SDLK_POWER, true)), 0); // 1.0 s: not yet
     SDL_Delay(600);
-    EXPECT_EQ(codeOf(key(true, SDLK_POWER, true)), 25);
-    EXPECT_EQ(codeOf(key(true, SDLK_POWER, true)), 0); // showing: no second one
+    EXPECT_EQ(codeOf(keyEvent(true, SDLK_POWER, true)), 25);
+    EXPECT_EQ(codeOf(keyEvent(true, SDLK_POWER, true)), 0); // showing: no second one
     EXPECT_EQ(CountingWindow::sBuilt, 1);
     ASSERT_EQ(stack.size(), 1u);
     EXPECT_TRUE(sPoweroffdialogshow);
