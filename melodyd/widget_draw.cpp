@@ -7,6 +7,8 @@
 
 #include "common/bilinear_scale.h"
 #include "common/logger.h"
+#include "common/picture_header.h"
+#include "common/whole_file.h"
 
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -86,7 +88,7 @@ SDL_Surface *loadCover(const std::string &path)
         file = SONG_COVER_FILE;
     if (file.empty())
         return nullptr;
-    SDL_Surface *image = IMG_Load(file.c_str());
+    SDL_Surface *image = widget_decode_cover(file.c_str());
     return image ? widget_fit_cover(image) : nullptr;
 }
 
@@ -110,6 +112,36 @@ SkinImage pick(bool focused, SkinImage focusedImage, SkinImage normalImage)
     return focused ? focusedImage : normalImage;
 }
 } // namespace
+
+SDL_Surface *widget_decode_cover(const char *file)
+{
+    std::string bytes;
+    if (readWholeFile(file, kCoverMaxFileBytes, &bytes) != WholeFile::Read)
+        return nullptr;
+    // The decoder allocates the whole picture its header claims before it
+    // reads a pixel, and a guessing decoder could take the bytes for
+    // another kind than the one checked, so the claim is checked and the
+    // loader of that kind decodes.
+    int width = 0, height = 0;
+    PictureKind kind;
+    if (!pictureHeaderSize(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), &width, &height,
+                           &kind)) {
+        oprintf("%s is no image (PNG, JPEG or BMP), not loaded\n", file);
+        return nullptr;
+    }
+    if (width <= 0 || height <= 0 || width > kCoverMaxSide || height > kCoverMaxSide) {
+        oprintf("%s claims %dx%d pixels, more than a cover has, not loaded\n", file, width, height);
+        return nullptr;
+    }
+    SDL_RWops *rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw)
+        return nullptr;
+    SDL_Surface *image = kind == PictureKind::Png    ? IMG_LoadPNG_RW(rw)
+                         : kind == PictureKind::Jpeg ? IMG_LoadJPG_RW(rw)
+                                                     : IMG_LoadBMP_RW(rw);
+    SDL_RWclose(rw);
+    return image;
+}
 
 int widget_cover_update(const std::string &filename)
 {

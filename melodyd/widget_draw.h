@@ -21,6 +21,14 @@ std::string getUserCoverPath(const std::string &path);
 // cover does.
 int widget_cover_update(const std::string &filename);
 
+// The largest cover decoded: it is shown at 90 x 90, and a side of 4096
+// (64 MiB decoded) is well above the largest album art; a file claiming
+// more (a few bytes can claim 30000 x 30000) is refused with a log line.
+constexpr int kCoverMaxSide = 4096;
+constexpr size_t kCoverMaxFileBytes = 16 << 20;
+// A cover file decoded (PNG, JPEG or BMP within the bounds above), or null.
+SDL_Surface *widget_decode_cover(const char *file);
+
 // A cover scaled to fit the 90 x 90 square (32-bit ARGB); takes the image
 // and returns the scaled one (or the image itself when it already fits).
 SDL_Surface *widget_fit_cover(SDL_Surface *image);

@@ -1,11 +1,15 @@
 // The music widget's rules apart from its threads and its drawing: the
 // configuration and the canvas bound, the key words and the focus, the
-// layout arithmetic, and what it shows of the song's tags.
+// layout arithmetic, the covers it decodes, and what it shows of the song's
+// tags.
 #include "widget_config.h"
+#include "widget_draw.h"
 #include "widget_keys.h"
 #include "widget_layout.h"
 #include "widget_song.h"
 
+#include <cstdint>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -215,6 +219,78 @@ TEST(WidgetLayout, CoverFitsTheSquare)
         EXPECT_EQ(size.height, c.scaledH) << c.w << "x" << c.h;
         EXPECT_EQ(widget_cover_x(size.width), c.x) << c.w << "x" << c.h;
         EXPECT_EQ(widget_cover_y(size.height), c.y) << c.w << "x" << c.h;
+    }
+}
+
+uint32_t crc32Of(const std::string &bytes)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::string bigEndian(uint32_t v)
+{
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+std::string chunk(const std::string &type, const std::string &data)
+{
+    return bigEndian(static_cast<uint32_t>(data.size())) + type + data + bigEndian(crc32Of(type + data));
+}
+
+// A whole, valid RGBA PNG of width x 1 (its one row stored without
+// compression), or only its header's claim when claimOnly is set.
+std::string pngOf(uint32_t width, uint32_t height, bool claimOnly = false)
+{
+    std::string png = "\x89PNG\r\n\x1a\n";
+    png += chunk("IHDR", bigEndian(width) + bigEndian(height) + std::string("\x08\x06\x00\x00\x00", 5));
+    if (claimOnly)
+        return png;
+    const std::string row = std::string(1, '\0') + std::string(width * 4, '\x7f');
+    uint32_t a = 1, b = 0;
+    for (unsigned char byte : row) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    const uint16_t n = static_cast<uint16_t>(row.size());
+    std::string zlib = std::string("\x78\x01\x01", 3) + static_cast<char>(n & 0xFF) + static_cast<char>(n >> 8) +
+                       static_cast<char>(~n & 0xFF) + static_cast<char>((~n >> 8) & 0xFF) + row +
+                       bigEndian((b << 16) | a);
+    return png + chunk("IDAT", zlib) + chunk("IEND", "");
+}
+
+// A cover is decoded only within its bounds: a file of a few bytes can claim
+// a picture that would take gigabytes to decode. Real pictures at and one
+// beyond the bound, and a bare header's claim.
+TEST(WidgetCover, OnlyPicturesWithinTheBoundsAreDecoded)
+{
+    const struct {
+        const char *what;
+        std::string bytes;
+        int decodedWidth; // 0: refused
+        const char *logged;
+    } table[] = {
+        {"a small cover", pngOf(8, 1), 8, ""},
+        {"the widest", pngOf(kCoverMaxSide, 1), kCoverMaxSide, ""},
+        {"a side one beyond the bound", pngOf(kCoverMaxSide + 1, 1), 0, "claims 4097x1 pixels"},
+        {"a header claiming 30000 x 30000", pngOf(30000, 30000, true), 0, "claims 30000x30000 pixels"},
+        {"a text", "no picture at all", 0, "is no image (PNG, JPEG or BMP)"},
+    };
+    for (const auto &c : table) {
+        const char *path = "/tmp/widget-cover.png";
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        testing::internal::CaptureStdout();
+        SDL_Surface *cover = widget_decode_cover(path);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(cover ? cover->w : 0, c.decodedWidth) << c.what << ": " << log;
+        EXPECT_NE(log.find(c.logged), std::string::npos) << c.what << ": " << log;
+        if (cover)
+            SDL_FreeSurface(cover);
     }
 }
 
