@@ -1,4 +1,5 @@
 #include "deskui/library/game_detail_window.h"
+
 #include "deskui/library/app_action.h"
 #include "deskui/library/emu_action.h"
 #include "deskui/library/model/catalogue.h"
@@ -14,6 +15,7 @@
 #include "deskui/shell/lang.h"
 #include "deskui/shell/status_bar.h"
 #include "deskui/shell/text.h"
+#include "deskui/shell/text_menu_drawer.h"
 #include "deskui/shell/text_menu_item.h"
 #include "deskui/shell/theme.h"
 
@@ -29,10 +31,12 @@ constexpr const char *kThumbFallback = "skin/ic-game-530.png";
 constexpr const char *kThumbDefault = "skin/ic-game-580.png";
 constexpr int kFavouriteText = 44;
 
-// The list a window below the detail window shows, or null.
+// The list a window below the detail window shows, or null. Only a text
+// list's rows are games and apps; a saved stack may put the detail window
+// above any window, whose rows (icons, settings, networks) it cannot show.
 ListMenu *listOfWindow(OrvanisWindow *window)
 {
-    return window ? window->shownList() : nullptr;
+    return window ? dynamic_cast<TextMenuDrawer *>(window->shownList()) : nullptr;
 }
 
 void readString(cJSON *obj, const char *name, std::string *out)

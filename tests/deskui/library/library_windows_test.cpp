@@ -331,6 +331,35 @@ TEST_F(LibraryWindows, TheDetailWindowShowsAndLaunchesTheRowUnderTheListsCursor)
     EXPECT_NE(sandbox::readFile(HANDOFF_FILE).find("Gamma.gba"), std::string::npos);
 }
 
+// Rows that are no text items, as an icon strip's or a settings page's are.
+class OtherRows : public ListMenu {
+public:
+    int select() override { return -1; }
+    void *getItemByIndex(int index) override { return index == 0 ? &row : nullptr; }
+    void draw() override {}
+    int getListNum() override { return 1; }
+    struct Row {
+        virtual ~Row() = default;
+        int value = 7;
+    } row;
+};
+
+TEST_F(LibraryWindows, ADetailWindowAboveAListOfOtherRowsKeepsItsOwnGame)
+{
+    // A saved stack can put the detail window above any window.
+    OtherRows rows;
+    mStack.push_back(new ListHolder(nullptr));
+    mStack.push_back(new ListHolder(&rows));
+    auto *detail = new GameDetailWindow("Alpha", "", "/mnt/SDCARD/Roms/GBA/Alpha.gba", "", 4, 23, false);
+    mStack.push_back(detail);
+    detail->refresh();
+    EXPECT_EQ(detail->mName, "Alpha");
+    EXPECT_EQ(detail->mGamePath, "/mnt/SDCARD/Roms/GBA/Alpha.gba");
+    EXPECT_EQ(detail->mIndex, 4);
+    EXPECT_EQ(detail->handleCode(CODE_DOWN), CODE_DOWN);
+    EXPECT_EQ(rows.mCurrPos, 0) << "the rows below are not its list";
+}
+
 // A ROM folder that ends in "/" ("rompath": "" names the emulator's own
 // folder): both searches read the database the builder made.
 TEST_F(LibraryWindows, BothSearchesFindTheBuildersDatabase)
