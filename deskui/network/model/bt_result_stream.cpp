@@ -4,32 +4,6 @@
 #include <cstring>
 
 namespace {
-// The end of the object starting at start (its closing brace + 1), or 0
-// while it is not complete; strings and their escapes are skipped, so a
-// brace inside a name does not count.
-size_t objectEnd(const std::string &text, size_t start)
-{
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = start; i < text.size(); ++i) {
-        char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"')
-            inString = true;
-        else if (c == '{')
-            ++depth;
-        else if (c == '}' && --depth == 0)
-            return i + 1;
-    }
-    return 0;
-}
-
 std::string member(const cJSON *object, const char *name, size_t max, bool *present = nullptr)
 {
     const cJSON *item = cJSON_GetObjectItemCaseSensitive(object, name);
@@ -65,28 +39,59 @@ BtResultKind kindOf(const std::string &func)
 }
 } // namespace
 
+void BtResultStream::clear()
+{
+    mBuffer.clear();
+    mDepth = 0;
+    mInString = mEscaped = false;
+}
+
+// Strings and their escapes are skipped, so a brace inside a name does not
+// count.
 std::vector<std::string> BtResultStream::feed(const char *bytes, size_t length)
 {
     std::vector<std::string> objects;
-    mBuffer.append(bytes, length);
-    size_t at = 0;
-    while (true) {
-        size_t start = mBuffer.find('{', at);
-        if (start == std::string::npos) {
-            at = mBuffer.size();
-            break;
+    for (size_t i = 0; i < length; ++i) {
+        const char c = bytes[i];
+        if (mDepth == 0) {
+            if (c != '{')
+                continue; // between objects
+            mBuffer.assign(1, c);
+            mDepth = 1;
+            continue;
         }
-        size_t end = objectEnd(mBuffer, start);
-        if (end == 0) {
-            at = start;
-            break;
+        const size_t run = i;
+        // Take the bytes up to the object's end (or the read's) in one piece.
+        for (; i < length; ++i) {
+            const char d = bytes[i];
+            if (mInString) {
+                if (mEscaped)
+                    mEscaped = false;
+                else if (d == '\\')
+                    mEscaped = true;
+                else if (d == '"')
+                    mInString = false;
+            } else if (d == '"') {
+                mInString = true;
+            } else if (d == '{') {
+                ++mDepth;
+            } else if (d == '}' && --mDepth == 0) {
+                break;
+            }
         }
-        objects.push_back(mBuffer.substr(start, end - start));
-        at = end;
+        const size_t taken = (i < length ? i + 1 : length) - run;
+        if (mDepth != 0 && mBuffer.size() + taken > kMaxObject) {
+            // Too long to be a result: dropped, and what follows it is read
+            // as between objects.
+            clear();
+            continue;
+        }
+        mBuffer.append(bytes + run, taken);
+        if (mDepth == 0) {
+            objects.push_back(mBuffer);
+            clear();
+        }
     }
-    mBuffer.erase(0, at);
-    if (mBuffer.size() > kMaxObject)
-        mBuffer.clear();
     return objects;
 }
 

@@ -18,10 +18,16 @@ public:
     std::vector<std::string> feed(const char *bytes, size_t length);
     // What is kept of an object not complete yet.
     size_t pending() const { return mBuffer.size(); }
-    void clear() { mBuffer.clear(); }
+    void clear();
 
 private:
-    std::string mBuffer;
+    // Where the scan of the object being read stands, so that a read adds
+    // only its own bytes to the scan: an object coming a byte at a time is
+    // not scanned again from its start on every read.
+    std::string mBuffer; // the object being read, from its opening brace
+    int mDepth = 0;
+    bool mInString = false;
+    bool mEscaped = false;
 };
 
 // One object's text as a result; false when it is not a JSON object.

@@ -134,6 +134,13 @@ TEST(BtResultStream, ObjectsArriveWholeInPiecesAndTogether)
     const std::string next = "{\"func\":\"info\"}{\"func\":\"rem";
     EXPECT_EQ(stream.feed(next.data(), next.size()), std::vector<std::string>{"{\"func\":\"info\"}"});
     EXPECT_EQ(stream.feed("ove\"}", 5), std::vector<std::string>{"{\"func\":\"remove\"}"});
+    // A byte a time, escapes and braces in strings split between reads.
+    const std::string pieces = "{\"func\":\"getdevs\",\"devices\":[{\"name\":\"\\\\\\\"}{\"},{\"addr\":\"C\"}]}";
+    std::vector<std::string> got;
+    for (char c : pieces)
+        for (const std::string &object : stream.feed(&c, 1))
+            got.push_back(object);
+    EXPECT_EQ(got, std::vector<std::string>{pieces});
     // Stray text is skipped; an object that never ends is dropped at the limit.
     EXPECT_TRUE(stream.feed("garbage", 7).empty());
     std::string endless = "{\"name\":\"" + std::string(BtResultStream::kMaxObject, 'x');
