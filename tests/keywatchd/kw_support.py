@@ -192,6 +192,23 @@ def most_repeats(held):
     return int((held - 0.5) / 0.1) + 1 if held > 0.5 else 0
 
 
+def wait_calls_settled(*progs, quiet=0.3, timeout=5.0):
+    """True once the calls recorded of these stand-ins have not changed for
+    `quiet` seconds: a script the daemon forked just before it was stopped
+    may not be running its own program yet, so no process shows its path,
+    and records its call a moment later."""
+    last, since = None, time.monotonic()
+    end = since + timeout
+    while time.monotonic() < end:
+        now = tuple(len(fake_calls(p)) for p in progs)
+        if now != last:
+            last, since = now, time.monotonic()
+        elif time.monotonic() - since >= quiet:
+            return True
+        time.sleep(0.02)
+    return False
+
+
 def wait_scripts_ended(*paths, timeout=10.0):
     """True once no process runs any of these scripts: what the daemon
     started in the background has recorded its call by then."""

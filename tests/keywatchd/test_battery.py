@@ -7,8 +7,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from kw_support import (Keywatchd, KeywatchdTest, calls, read, reset_between_tests, wait_calls, wait_for,
-                        wait_scripts_ended, write)
+from kw_support import (Keywatchd, KeywatchdTest, calls, read, reset_between_tests, wait_calls, wait_calls_settled,
+                        wait_for, wait_scripts_ended, write)
 
 BATTERY = "/sys/class/power_supply/axp2202-battery/"
 USB = "/sys/class/power_supply/axp2202-usb/online"
@@ -61,6 +61,7 @@ class Battery(unittest.TestCase):
                 kw.stop()
                 self.assertTrue(wait_scripts_ended("/usr/orvani/bin/low_battery_led.sh",
                                                    "/usr/orvani/osd/show_battery_low_msg.sh"))
+                self.assertTrue(wait_calls_settled("low_battery_led.sh", "show_battery_low_msg.sh"))
                 checks = len(calls("low_battery_led.sh"))
                 self.assertEqual(set(map(tuple, calls("low_battery_led.sh"))), {("1",)})
                 messages = calls("show_battery_low_msg.sh")
