@@ -14,9 +14,8 @@ void draw_rom_browser_scanning_anim(ScanningData *sdata)
     oprintf("sdata->type is %d\n", sdata->type);
     draw_back(sdata->title, sdata->type, sdata->background, sdata->themecolor, sdata->effectsh);
     // A job that ends at once leaves no animation behind.
-    for (int i = 0; i < 10 && sScanning; ++i)
-        SDL_Delay(28);
-    if (!sScanning)
+    // A job that ends within 280 ms leaves no animation behind.
+    if (sScanning.waitClearFor(280))
         return;
     if (sdata->withCount)
         drawprogress(getLangStr(83), {610, 340, 70, 50}, {610, 340, 70, 50}, true, libraryBusyCounters());

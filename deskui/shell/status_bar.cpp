@@ -354,6 +354,7 @@ void drawprogress(const char *text, SDL_Rect dotRect, SDL_Rect countRect, bool s
                        gListColorTxt, ALIGN_CENTER);
         }
         ScreenUpdateAndFlip();
-        SDL_Delay(100);
+        if (job.busy->waitClearFor(100))
+            break;
     }
 }

@@ -4,6 +4,7 @@
 // Bluetooth) and the bottom bar (button hints following the confirm swap,
 // the clock, a list's position), redrawn each frame from live state; and
 // the modal scan animation.
+#include "common/busy_flag.h"
 #include "deskui/shell/orvani_surface.h"
 
 #include <SDL2/SDL.h>
@@ -27,7 +28,7 @@ void drawListNumAtStatBar(int position, int total);
 // until the job's last act clears it, and the items done of those expected
 // (0 while unknown).
 struct BusyCounters {
-    const std::atomic<bool> *busy;
+    const BusyFlag *busy;
     const std::atomic<int> *done;
     const std::atomic<int> *total;
 };

@@ -2,7 +2,7 @@
 #include "deskui/library/model/emu_item.h"
 #include "deskui/library/model/rom_count.h"
 
-std::atomic<bool> sScanning{false};
+BusyFlag sScanning{false};
 std::atomic<int> sScanningCount{0};
 std::atomic<int> sTotalCount{0};
 

@@ -3,12 +3,14 @@
 // the counters and clears sScanning as its very last act; the
 // user-interface thread draws a progress screen while sScanning is set and
 // then waits for the thread's end.
+#include "common/busy_flag.h"
+
 #include <atomic>
 #include <string>
 
 struct EmuItem;
 
-extern std::atomic<bool> sScanning;
+extern BusyFlag sScanning;
 extern std::atomic<int> sScanningCount; // games handled so far
 extern std::atomic<int> sTotalCount;    // games expected, 0 while unknown
 

@@ -281,7 +281,7 @@ TEST_F(Bars, TheListPositionEndsAtTheRightEdge)
 
 TEST_F(Bars, TheScanAnimationRunsUntilTheBusyFlagClears)
 {
-    std::atomic<bool> busy{true};
+    BusyFlag busy{true};
     std::atomic<int> done{7};
     std::atomic<int> total{250};
     const BusyCounters counters{&busy, &done, &total};
@@ -301,6 +301,18 @@ TEST_F(Bars, TheScanAnimationRunsUntilTheBusyFlagClears)
     start = SDL_GetTicks();
     drawprogress("Scan Games", {610, 360, 70, 10}, {610, 360, 70, 10}, false, counters);
     EXPECT_LT(SDL_GetTicks() - start, 500u);
+    // A job that ends inside a frame's 100 ms ends the animation then, not
+    // at the next frame (a list that loads in 10 ms must not wait 100).
+    busy = true;
+    std::thread quick([&busy] {
+        SDL_Delay(10);
+        busy = false;
+    });
+    start = SDL_GetTicks();
+    drawprogress("Scan Games", {610, 360, 70, 10}, {610, 360, 70, 10}, false, counters);
+    took = SDL_GetTicks() - start;
+    quick.join();
+    EXPECT_LT(took, 99u);
 }
 
 } // namespace
