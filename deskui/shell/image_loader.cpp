@@ -2,10 +2,10 @@
 
 #include "common/logger.h"
 #include "deskui/shell/lru_cache.h"
+#include "deskui/shell/picture_file.h"
 #include "deskui/shell/screen.h"
 #include "deskui/shell/theme.h"
 
-#include <SDL2/SDL_image.h>
 #include <mutex>
 #include <set>
 #include <string>
@@ -60,7 +60,7 @@ SDL_Surface *decodeImageSpecSized(const char *path, int width, int height, const
 {
     if (width < 1 || height < 1)
         return nullptr;
-    SDL_Surface *image = path ? IMG_Load(path) : nullptr;
+    SDL_Surface *image = path ? loadPictureFile(path) : nullptr;
     if (!image && useFallback && fallback)
         image = open_image(gThemePath, fallback);
     if (!image)

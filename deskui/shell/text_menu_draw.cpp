@@ -2,6 +2,7 @@
 #include "deskui/shell/image_loader.h"
 #include "deskui/shell/lang.h"
 #include "deskui/shell/list_pictures.h"
+#include "deskui/shell/picture_file.h"
 #include "deskui/shell/pinyin_match.h"
 #include "deskui/shell/status_bar.h"
 #include "deskui/shell/text.h"
@@ -9,7 +10,6 @@
 #include "deskui/shell/theme.h"
 #include "deskui/shell/utf8_walk.h"
 
-#include <SDL2/SDL_image.h>
 #include <algorithm>
 #include <cstdio>
 
@@ -194,7 +194,7 @@ void TextMenuDrawer::drawPreview()
         // while the cursor rests on one would cost a file lookup a frame.
         if (isKnownMissingImage("", path.c_str()))
             return;
-        SDL_Surface *image = IMG_Load(path.c_str());
+        SDL_Surface *image = loadPictureFile(path.c_str());
         if (!image) {
             rememberMissingImage("", path.c_str());
             return;

@@ -5,9 +5,9 @@
 #include "common/logger.h"
 #include "deskui/shell/image_loader.h"
 #include "deskui/shell/lru_cache.h"
+#include "deskui/shell/picture_file.h"
 #include "deskui/shell/screen.h"
 
-#include <SDL2/SDL_image.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -291,14 +291,14 @@ SDL_Surface *open_image(const char *dir, const char *name)
     if (!name)
         return nullptr;
     if (name[0] == '/') {
-        if (SDL_Surface *image = IMG_Load(name))
+        if (SDL_Surface *image = loadPictureFile(name))
             return image;
     }
     if (dir) {
-        if (SDL_Surface *image = IMG_Load((std::string(dir) + name).c_str()))
+        if (SDL_Surface *image = loadPictureFile((std::string(dir) + name).c_str()))
             return image;
     }
-    SDL_Surface *image = IMG_Load((std::string(kBuiltInTheme) + name).c_str());
+    SDL_Surface *image = loadPictureFile((std::string(kBuiltInTheme) + name).c_str());
     if (image)
         oprintf("%s/%s open fail, use %s/%s\n", dir ? dir : "", name, kBuiltInTheme, name);
     return image;
@@ -323,12 +323,12 @@ OrvaniSurface *LoadOrvaniSurface(const char *dir, const char *name)
     if (!name)
         return nullptr;
     if (name[0] == '/')
-        return makeOrvaniSurface(IMG_Load(name));
+        return makeOrvaniSurface(loadPictureFile(name));
     if (dir) {
-        if (OrvaniSurface *surface = makeOrvaniSurface(IMG_Load((std::string(dir) + name).c_str())))
+        if (OrvaniSurface *surface = makeOrvaniSurface(loadPictureFile((std::string(dir) + name).c_str())))
             return surface;
     }
-    OrvaniSurface *surface = makeOrvaniSurface(IMG_Load((std::string(kBuiltInTheme) + name).c_str()));
+    OrvaniSurface *surface = makeOrvaniSurface(loadPictureFile((std::string(kBuiltInTheme) + name).c_str()));
     if (surface)
         oprintf("%s/%s open fail, use %s/%s\n", dir ? dir : "", name, kBuiltInTheme, name);
     return surface;
