@@ -1,5 +1,6 @@
 #include "common/device_control.h"
 
+#include "common/child_process.h"
 #include "common/file_helpers.h"
 #include "common/logger.h"
 #include "common/settings_store.h"
@@ -13,7 +14,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -74,21 +74,6 @@ void setCardVolume(unsigned card, unsigned control, int value)
     mixer_close(mixer);
 }
 
-// Runs a program with its arguments, without a shell, and waits for it.
-void runProgram(const char *const argv[])
-{
-    pid_t pid = fork();
-    if (pid < 0)
-        return;
-    if (pid == 0) {
-        execvp(argv[0], const_cast<char *const *>(argv));
-        _exit(127);
-    }
-    int status;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-}
-
 void setBtAudioVolume(int volume)
 {
     FILE *fp = fopen(BT_ALSA_CONTROL_FILE, "re");
@@ -101,8 +86,7 @@ void setBtAudioVolume(int volume)
         return;
     control[strcspn(control, "\r\n")] = '\0';
     std::string value = std::to_string(volume * 127 / 20);
-    const char *argv[] = {"amixer", "-D", "bluealsa", "sset", control, value.c_str(), nullptr};
-    runProgram(argv);
+    runProgram({"amixer", "-D", "bluealsa", "sset", control, value});
 }
 
 int dispRequest(int fd, unsigned long request, uint64_t value)

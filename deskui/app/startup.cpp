@@ -3,6 +3,7 @@
 #include "deskui/app/app_setup.h"
 #include "deskui/app/window_factory.h"
 
+#include "common/child_process.h"
 #include "common/device_control.h"
 #include "common/file_helpers.h"
 #include "common/localized_json.h"
@@ -29,7 +30,6 @@
 #include "deskui/shell/joystick.h"
 #include "deskui/shell/lang.h"
 #include "deskui/shell/lru_cache.h"
-#include "deskui/shell/run_command.h"
 #include "deskui/shell/screen.h"
 #include "deskui/shell/status_bar.h"
 #include "deskui/shell/status_threads.h"

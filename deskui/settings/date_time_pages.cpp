@@ -1,12 +1,12 @@
 #include "deskui/settings/date_time_pages.h"
 
+#include "common/child_process.h"
 #include "common/logger.h"
 #include "common/settings_store.h"
 #include "deskui/settings/open_window_action.h"
 #include "deskui/settings/setting_items.h"
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/lang.h"
-#include "deskui/shell/run_command.h"
 
 #include <cstdio>
 

@@ -1,9 +1,9 @@
 #include "deskui/settings/switch_handlers.h"
 
+#include "common/child_process.h"
 #include "common/device_control.h"
 #include "common/settings_store.h"
 #include "deskui/settings/setting_menu.h"
-#include "deskui/shell/run_command.h"
 
 #include <algorithm>
 

@@ -1,5 +1,6 @@
 #include "deskui/settings/system_actions.h"
 
+#include "common/child_process.h"
 #include "common/file_helpers.h"
 #include "common/logger.h"
 #include "common/settings_store.h"
@@ -8,7 +9,6 @@
 #include "deskui/library/model/rom_cache_files.h"
 #include "deskui/shell/actions.h"
 #include "deskui/shell/dialog_window.h"
-#include "deskui/shell/run_command.h"
 #include "deskui/shell/string_utils.h"
 #include "deskui/shell/window.h"
 

@@ -1,7 +1,7 @@
 #include "deskui/shell/bg_worker.h"
 
+#include "common/child_process.h"
 #include "common/logger.h"
-#include "deskui/shell/run_command.h"
 
 void BGEffectWorker::work()
 {

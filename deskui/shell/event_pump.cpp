@@ -1,6 +1,7 @@
 #include "deskui/shell/event_pump.h"
 #include "deskui/shell/device_utils.h"
 
+#include "common/child_process.h"
 #include "common/device_control.h"
 #include "common/logger.h"
 #include "common/process_lookup.h"
@@ -10,7 +11,6 @@
 #include "deskui/shell/key_repeat.h"
 #include "deskui/shell/monotonic.h"
 #include "deskui/shell/power_off.h"
-#include "deskui/shell/run_command.h"
 #include "deskui/shell/status_sources.h"
 #include "deskui/shell/theme.h"
 

@@ -1,11 +1,11 @@
 #include "deskui/shell/power_off.h"
 
+#include "common/child_process.h"
 #include "common/logger.h"
 #include "deskui/shell/actions.h"
 #include "deskui/shell/dialog_window.h"
 #include "deskui/shell/event_pump.h"
 #include "deskui/shell/progress_dialog.h"
-#include "deskui/shell/run_command.h"
 
 #include <SDL2/SDL.h>
 #include <atomic>

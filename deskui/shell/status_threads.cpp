@@ -1,12 +1,12 @@
 #include "deskui/shell/status_threads.h"
 
+#include "common/child_process.h"
 #include "common/device_control.h"
 #include "common/logger.h"
 #include "common/process_lookup.h"
 #include "common/settings_store.h"
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/monotonic.h"
-#include "deskui/shell/run_command.h"
 #include "deskui/shell/status_sources.h"
 
 #include <SDL2/SDL.h>

@@ -1,11 +1,11 @@
 #include "deskui/network/model/bt_link.h"
 
+#include "common/child_process.h"
 #include "common/file_helpers.h"
 #include "common/logger.h"
 #include "common/process_lookup.h"
 #include "common/settings_store.h"
 #include "deskui/network/model/bt_result_stream.h"
-#include "deskui/network/model/child_process.h"
 #include "deskui/network/model/radio_switch.h"
 #include "deskui/network/model/wifi_events.h"
 #include "deskui/network/model/wifi_timing.h"

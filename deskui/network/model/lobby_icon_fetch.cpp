@@ -1,8 +1,8 @@
 #include "deskui/network/model/lobby_icon_fetch.h"
 
+#include "common/child_process.h"
 #include "common/logger.h"
 #include "common/picture_header.h"
-#include "deskui/network/model/child_process.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 #include "deskui/network/model/store_download.h"
 
+#include "common/child_process.h"
 #include "common/logger.h"
-#include "deskui/network/model/child_process.h"
 #include "deskui/network/model/file_tree.h"
 #include "deskui/network/model/sha256.h"
 #include "deskui/network/model/wget_log.h"

@@ -1,7 +1,7 @@
 #include "deskui/network/model/wifi_mac_file.h"
 
+#include "common/child_process.h"
 #include "common/file_helpers.h"
-#include "deskui/network/model/child_process.h"
 
 #include <fstream>
 #include <sstream>

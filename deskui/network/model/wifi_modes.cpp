@@ -1,8 +1,8 @@
 #include "deskui/network/model/wifi_modes.h"
 
+#include "common/child_process.h"
 #include "common/logger.h"
 #include "common/process_lookup.h"
-#include "deskui/network/model/child_process.h"
 #include "deskui/network/model/process_signals.h"
 #include "deskui/network/model/wifi_mac_file.h"
 

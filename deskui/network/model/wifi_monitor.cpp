@@ -1,9 +1,9 @@
 #include "deskui/network/model/wifi_monitor.h"
 
+#include "common/child_process.h"
 #include "common/logger.h"
 #include "common/process_lookup.h"
 #include "common/settings_store.h"
-#include "deskui/network/model/child_process.h"
 #include "deskui/network/model/process_signals.h"
 #include "deskui/network/model/wifi_lists.h"
 #include "deskui/network/model/wifi_mac_file.h"

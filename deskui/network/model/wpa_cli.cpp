@@ -1,6 +1,6 @@
 #include "deskui/network/model/wpa_cli.h"
 
-#include "deskui/network/model/child_process.h"
+#include "common/child_process.h"
 #include "deskui/network/model/wpa_output.h"
 
 namespace {

@@ -4,10 +4,10 @@
 // pieces and in batches, suspend and resume).
 #include "wifi_test_support.h"
 
+#include "common/child_process.h"
 #include "common/settings_store.h"
 #include "deskui/network/model/bt_link.h"
 #include "deskui/network/model/bt_result_stream.h"
-#include "deskui/network/model/child_process.h"
 #include "deskui/network/model/process_signals.h"
 #include "deskui/network/model/wifi_events.h"
 #include "deskui/network/model/wifi_timing.h"

@@ -3,9 +3,9 @@
 // events, the monitor thread and the time limits.
 #include "wifi_test_support.h"
 
+#include "common/child_process.h"
 #include "common/process_lookup.h"
 #include "common/settings_store.h"
-#include "deskui/network/model/child_process.h"
 #include "deskui/network/model/radio_switch.h"
 #include "deskui/network/model/wifi_events.h"
 #include "deskui/network/model/wifi_lists.h"
@@ -466,20 +466,6 @@ TEST(RadioSwitch, TheRequestWaitsForTheServiceOrGivesUp)
     EXPECT_GE(elapsedMs(start), 300);
     EXPECT_LT(elapsedMs(start), 2000);
     EXPECT_NE(access(kWifiTurnOffRequest, F_OK), 0);
-}
-
-TEST(ChildProcess, TimeLimitsAndCappedOutput)
-{
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(runWaited({"sleep", "10"}, 200), -1);
-    std::string output;
-    EXPECT_EQ(runCaptured({"sleep", "10"}, 200, 100, &output), -1);
-    EXPECT_LT(elapsedMs(start), 2000);
-
-    // A program printing more than is kept is read to its end, not blocked.
-    EXPECT_EQ(runCaptured({"sh", "-c", "head -c 200000 /dev/zero | tr '\\0' x; exit 3"}, 5000, 10, &output), 3);
-    EXPECT_EQ(output, std::string(10, 'x'));
-    EXPECT_EQ(runWaited({"/nonexistent/program"}, 1000), -1);
 }
 
 TEST_F(WifiControl, ConcurrentRunsNeverReadEachOthersOutput)

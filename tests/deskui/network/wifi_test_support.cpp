@@ -1,7 +1,7 @@
 #include "wifi_test_support.h"
 
+#include "common/child_process.h"
 #include "common/process_lookup.h"
-#include "deskui/network/model/child_process.h"
 #include "deskui/network/model/process_signals.h"
 #include "deskui/network/model/wifi_events.h"
 #include "sandbox_support.h"

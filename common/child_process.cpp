@@ -1,4 +1,4 @@
-#include "deskui/network/model/child_process.h"
+#include "common/child_process.h"
 
 #include "common/logger.h"
 
@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <mutex>
@@ -46,6 +48,28 @@ int exitStatusOf(int status)
 
 constexpr int kQuietOutput = -2;
 
+// Whether the program is there to be run, looked at before spawning since
+// not every spawn reports a failed exec (under an emulator it shows as exit
+// 127): a path itself, a bare name in a folder of PATH.
+bool runnable(const std::string &name)
+{
+    if (name.find('/') != std::string::npos)
+        return access(name.c_str(), X_OK) == 0;
+    const char *path = getenv("PATH");
+    std::string folders = path && *path ? path : "/bin:/usr/bin";
+    size_t start = 0;
+    while (start <= folders.size()) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos)
+            end = folders.size();
+        std::string folder = end > start ? folders.substr(start, end - start) : ".";
+        if (access((folder + "/" + name).c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 // Spawns argv with stdin from /dev/null and, when stdoutFd >= 0, stdout into
 // it (kQuietOutput: stdout and stderr to /dev/null); the child gets the
 // default signal dispositions and an empty mask.
@@ -53,10 +77,8 @@ int spawn(const std::vector<std::string> &argv, int stdoutFd, bool ownSession)
 {
     if (argv.empty())
         return -1;
-    // A program named by its path is looked at first: not every spawn
-    // reports a failed exec (under an emulator it shows as exit 127).
-    if (argv[0].find('/') != std::string::npos && access(argv[0].c_str(), X_OK) != 0) {
-        oprintf("could not start %s: %d\n", argv[0].c_str(), errno);
+    if (!runnable(argv[0])) {
+        oprintf("could not start %s: %d\n", argv[0].c_str(), ENOENT);
         return -1;
     }
     std::vector<char *> args;
@@ -99,39 +121,61 @@ int spawn(const std::vector<std::string> &argv, int stdoutFd, bool ownSession)
     return pid;
 }
 
-// Waits for pid until the deadline: through a pidfd where the kernel has
-// them, else by looking every 10 ms. True with *status once it ended.
-bool waitUntil(int pid, Clock::time_point deadline, int *status)
+enum class WaitEnd { Ended, TimedOut, Failed };
+
+// A wait that fails for another reason than a signal ends: the child is gone
+// (reaped by someone else, or SIGCHLD ignored) and will never be reported, so
+// waiting on would spin for ever, and killing its pid could hit another
+// process that has taken the number since.
+WaitEnd waitFailed(const std::string &name)
 {
-#ifdef SYS_pidfd_open
-    int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    if (pidfd >= 0) {
-        while (true) {
-            if (waitpid(pid, status, WNOHANG) == pid) {
-                close(pidfd);
-                return true;
-            }
-            int left = remainingMs(deadline);
-            if (left == 0)
-                break;
-            struct pollfd p = {pidfd, POLLIN, 0};
-            poll(&p, 1, left);
-        }
-        close(pidfd);
-        return false;
+    oprintf("could not wait for %s: %s\n", name.c_str(), strerror(errno));
+    return WaitEnd::Failed;
+}
+
+// Waits for pid with no time limit.
+WaitEnd waitToEnd(int pid, const std::string &name, int *status)
+{
+    while (waitpid(pid, status, 0) != pid) {
+        if (errno != EINTR)
+            return waitFailed(name);
     }
+    return WaitEnd::Ended;
+}
+
+// Waits for pid until the deadline: through a pidfd where the kernel has
+// them, else by looking every 10 ms; *status is set once it has ended.
+WaitEnd waitUntil(int pid, const std::string &name, Clock::time_point deadline, int *status)
+{
+    int pidfd = -1;
+#ifdef SYS_pidfd_open
+    pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
 #endif
+    WaitEnd end = WaitEnd::TimedOut;
     while (true) {
         pid_t done = waitpid(pid, status, WNOHANG);
-        if (done == pid)
-            return true;
-        if (done < 0 && errno != EINTR)
-            return false;
-        if (remainingMs(deadline) == 0)
-            return false;
-        struct timespec pause = {0, 10 * 1000 * 1000};
-        nanosleep(&pause, nullptr);
+        if (done == pid) {
+            end = WaitEnd::Ended;
+            break;
+        }
+        if (done < 0 && errno != EINTR) {
+            end = waitFailed(name);
+            break;
+        }
+        int left = remainingMs(deadline);
+        if (left == 0)
+            break;
+        if (pidfd >= 0) {
+            struct pollfd p = {pidfd, POLLIN, 0};
+            poll(&p, 1, left);
+        } else {
+            struct timespec pause = {0, 10 * 1000 * 1000};
+            nanosleep(&pause, nullptr);
+        }
     }
+    if (pidfd >= 0)
+        close(pidfd);
+    return end;
 }
 
 int killAndReap(int pid, const std::string &name)
@@ -141,6 +185,17 @@ int killAndReap(int pid, const std::string &name)
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    return -1;
+}
+
+// The result of a wait: the exit status once ended, the program killed when
+// it ran out of time.
+int endOf(WaitEnd end, int pid, const std::string &name, int status)
+{
+    if (end == WaitEnd::Ended)
+        return exitStatusOf(status);
+    if (end == WaitEnd::TimedOut)
+        return killAndReap(pid, name);
     return -1;
 }
 } // namespace
@@ -155,9 +210,18 @@ int waitOrKill(int pid, const std::string &name, int timeoutMs)
     if (pid <= 0)
         return -1;
     int status = 0;
-    if (!waitUntil(pid, Clock::now() + std::chrono::milliseconds(timeoutMs), &status))
-        return killAndReap(pid, name);
-    return exitStatusOf(status);
+    WaitEnd end = waitUntil(pid, name, Clock::now() + std::chrono::milliseconds(timeoutMs), &status);
+    return endOf(end, pid, name, status);
+}
+
+int runProgram(const std::vector<std::string> &argv)
+{
+    int pid = spawn(argv, -1, false);
+    if (pid < 0)
+        return -1;
+    int status = 0;
+    WaitEnd end = waitToEnd(pid, argv[0], &status);
+    return endOf(end, pid, argv[0], status);
 }
 
 int runWaited(const std::vector<std::string> &argv, int timeoutMs)
@@ -167,9 +231,8 @@ int runWaited(const std::vector<std::string> &argv, int timeoutMs)
     if (pid < 0)
         return -1;
     int status = 0;
-    if (!waitUntil(pid, deadline, &status))
-        return killAndReap(pid, argv[0]);
-    return exitStatusOf(status);
+    WaitEnd end = waitUntil(pid, argv[0], deadline, &status);
+    return endOf(end, pid, argv[0], status);
 }
 
 int runCaptured(const std::vector<std::string> &argv, int timeoutMs, size_t maxBytes, std::string *output)
@@ -208,10 +271,11 @@ int runCaptured(const std::vector<std::string> &argv, int timeoutMs, size_t maxB
         output->append(buffer, std::min(room, static_cast<size_t>(got)));
     }
     close(fds[0]);
-    int status = 0;
-    if (open || !waitUntil(pid, deadline, &status))
+    if (open)
         return killAndReap(pid, argv[0]);
-    return exitStatusOf(status);
+    int status = 0;
+    WaitEnd end = waitUntil(pid, argv[0], deadline, &status);
+    return endOf(end, pid, argv[0], status);
 }
 
 int startInBackground(const std::vector<std::string> &argv)
@@ -243,18 +307,17 @@ int waitWithLimit(int pid, int timeoutMs)
         return -1;
     Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     int status = 0;
-    bool ended;
     {
         // Not reaped by the background pass while this waits.
         std::lock_guard<std::mutex> hold(backgroundLock());
         std::vector<int> &pids = backgroundPids();
         pids.erase(std::remove(pids.begin(), pids.end(), pid), pids.end());
     }
-    ended = waitUntil(pid, deadline, &status);
-    if (!ended) {
+    WaitEnd end = waitUntil(pid, std::to_string(pid), deadline, &status);
+    if (end == WaitEnd::TimedOut) {
         std::lock_guard<std::mutex> hold(backgroundLock());
         backgroundPids().push_back(pid);
         return -2;
     }
-    return exitStatusOf(status);
+    return end == WaitEnd::Ended ? exitStatusOf(status) : -1;
 }

@@ -1,9 +1,21 @@
 #pragma once
-// Outside programs of the Wi-Fi and hotspot control and the store, each run with its
-// arguments as separate words (never through a shell) and never waited for
-// without a time limit, so a hung tool cannot hold the monitor or a worker.
+// Outside programs, each run with its arguments as separate words (never
+// through a shell) and spawned, not forked: a fork of the menu copies the
+// page tables of all it has mapped, a real cost on the handheld on every
+// call. Each child starts with standard input from /dev/null, the default
+// signal dispositions and an empty signal mask. The Wi-Fi and hotspot control
+// and the store wait with a time limit, so a hung tool cannot hold the
+// monitor or a worker.
 #include <string>
 #include <vector>
+
+// Runs argv[0] (looked up on PATH) with the caller's standard output and
+// error (the log) and waits for it to end however long it takes, for the
+// system tools whose caller relies on their work being done (setting the
+// clock, an init script, a power-off). Its exit status, or -1 when it could
+// not start, ended by a signal or could not be waited for (the child reaped
+// by someone else, say).
+int runProgram(const std::vector<std::string> &argv);
 
 // Runs argv[0] (looked up on PATH) and waits at most timeoutMs for it to end;
 // a program still running then is killed. Its exit status, or -1 when it
@@ -31,6 +43,6 @@ int startInBackground(const std::vector<std::string> &argv);
 void reapBackgroundChildren();
 
 // A started program that is still running, waited at most timeoutMs; the
-// exit status, or -1 on a signal, -2 when it is still running (left to
-// reapBackgroundChildren).
+// exit status, or -1 on a signal or when it could not be waited for, -2 when
+// it is still running (left to reapBackgroundChildren).
 int waitWithLimit(int pid, int timeoutMs);
