@@ -6,9 +6,11 @@
 // could overflow) and draws. Nothing may crash, overflow or read out of
 // bounds, whatever the numbers say.
 //
-// The skin pictures are decoded once and handed out as copies afterwards:
-// the input is the saved stack, not the theme's files, and decoding the same
-// full-screen PNGs for every window of every input cost most of the run.
+// The skin pictures are decoded once and shared afterwards: the input is the
+// saved stack, not the theme's files, and decoding, allocating and freeing
+// the same full-screen pictures for every window of every input cost most
+// of the run. A window's pictures are owned by surface objects of the
+// heap, so a use after free is still caught on those objects.
 // The outside programs the windows run (the clock set when the date page
 // closes, downloads, network tools) are the sandbox's recording stand-ins,
 // scripts that take tens of milliseconds each and whose record would grow
@@ -44,12 +46,16 @@
 #include <unistd.h>
 
 namespace {
+SDL_threadID sMainThread;
 std::mutex sDecodedLock;
 // Never freed: they live as long as the process.
 std::map<std::string, SDL_Surface *> *sDecoded = new std::map<std::string, SDL_Surface *>;
 
 // Files that cannot be decoded are tried again each time (they cost an open).
-SDL_Surface *decodedCopy(const char *path)
+// The user-interface thread gets the decoded picture itself, one more
+// reference on it (only that thread frees its pictures, and SDL counts
+// references without a lock); a worker thread gets a copy.
+SDL_Surface *decodedPicture(const char *path)
 {
     std::lock_guard<std::mutex> hold(sDecodedLock);
     auto found = sDecoded->find(path);
@@ -58,6 +64,10 @@ SDL_Surface *decodedCopy(const char *path)
         if (!image)
             return nullptr;
         found = sDecoded->emplace(path, image).first;
+    }
+    if (SDL_ThreadID() == sMainThread) {
+        ++found->second->refcount;
+        return found->second;
     }
     return SDL_DuplicateSurface(found->second);
 }
@@ -101,7 +111,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    setPictureFileLoader(decodedCopy);
+    sMainThread = SDL_ThreadID();
+    setPictureFileLoader(decodedPicture);
     fuzzExpect(SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) == 0, "SDL starts");
     fuzzExpect(TTF_Init() == 0, "the fonts start");
     fuzzExpect(ScreenInit() == 0, "the screen opens");
