@@ -248,7 +248,7 @@ int GameDetailWindow::draw()
         mThumb->render(nullptr, &at, true);
     }
     char number[16];
-    snprintf(number, sizeof number, "%04d", mIndex + 1 > 9999 ? 9999 : mIndex + 1);
+    snprintf(number, sizeof number, "%04d", mIndex >= 9999 ? 9999 : mIndex + 1);
     DrawString(gListFontSubtxt, SDL_Rect{165, 75, 60, 35}, number, gListColorSeq, false, false);
     SDL_Rect last{169, 115, 1100, 35};
     for (size_t i = 0; i < mNameLines.size(); ++i) {
@@ -281,7 +281,8 @@ void GameDetailWindow::restoreState(cJSON *obj)
     readString(obj, "gamepath", &mGamePath);
     readString(obj, "thumbpath", &mThumbPath);
     const cJSON *index = jsonGetItem(obj, "gameidx");
-    if (cJSON_IsNumber(index))
+    // A list position; cJSON gives INT_MAX for any larger number.
+    if (cJSON_IsNumber(index) && index->valueint >= 0)
         mIndex = index->valueint;
     const cJSON *kind = jsonGetItem(obj, "gametype");
     if (cJSON_IsNumber(kind))

@@ -271,6 +271,18 @@ TEST_F(LibraryWindows, ADetailWindowWithoutAListBelowSavesAndLaunchesItsGame)
     EXPECT_EQ(rebuilt.mName, "Alpha");
     EXPECT_EQ(rebuilt.mKind, 23);
     EXPECT_EQ(rebuilt.mNameLines, (std::vector<std::string>{"Alpha"}));
+    // A saved position at the end of int's range (where cJSON puts larger
+    // numbers) draws as the last number shown, not as an overflow; one
+    // below 0 is no position.
+    for (double saved : {2147483647.0, 1e15, -5.0}) {
+        cJSON *odd = cJSON_CreateObject();
+        cJSON_AddNumberToObject(odd, "gameidx", saved);
+        GameDetailWindow far("", "", "", "", 7, 0, false);
+        far.restoreState(odd);
+        cJSON_Delete(odd);
+        EXPECT_EQ(far.mIndex, saved < 0 ? 7 : 2147483647) << saved;
+        EXPECT_EQ(far.draw(), 0) << saved;
+    }
 
     // The emulator that owns the game's folder launches it, not the one of a
     // folder whose name merely begins it.
