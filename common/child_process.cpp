@@ -81,10 +81,7 @@ int spawn(const std::vector<std::string> &argv, int stdoutFd, bool ownSession)
         oprintf("could not start %s: %d\n", argv[0].c_str(), ENOENT);
         return -1;
     }
-    std::vector<char *> args;
-    for (const std::string &arg : argv)
-        args.push_back(const_cast<char *>(arg.c_str()));
-    args.push_back(nullptr);
+    std::vector<char *> args = execArguments(argv);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -212,6 +209,16 @@ int waitOrKill(int pid, const std::string &name, int timeoutMs)
     int status = 0;
     WaitEnd end = waitUntil(pid, name, Clock::now() + std::chrono::milliseconds(timeoutMs), &status);
     return endOf(end, pid, name, status);
+}
+
+std::vector<char *> execArguments(const std::vector<std::string> &argv)
+{
+    std::vector<char *> args;
+    args.reserve(argv.size() + 1);
+    for (const std::string &arg : argv)
+        args.push_back(const_cast<char *>(arg.c_str()));
+    args.push_back(nullptr);
+    return args;
 }
 
 int runProgram(const std::vector<std::string> &argv)

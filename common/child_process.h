@@ -17,6 +17,10 @@
 // by someone else, say).
 int runProgram(const std::vector<std::string> &argv);
 
+// argv as exec and spawn take it: pointers to its strings and a null, valid
+// while argv is.
+std::vector<char *> execArguments(const std::vector<std::string> &argv);
+
 // Runs argv[0] (looked up on PATH) and waits at most timeoutMs for it to end;
 // a program still running then is killed. Its exit status, or -1 when it
 // could not start, was killed or ended by a signal.

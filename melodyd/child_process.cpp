@@ -1,5 +1,6 @@
 #include "child_process.h"
 
+#include "common/child_process.h"
 #include "common/logger.h"
 
 #include <cerrno>
@@ -13,10 +14,7 @@ extern char **environ;
 
 pid_t child_start(const std::vector<std::string> &argv, const char *outputPath)
 {
-    std::vector<char *> args;
-    for (const std::string &arg : argv)
-        args.push_back(const_cast<char *>(arg.c_str()));
-    args.push_back(nullptr);
+    std::vector<char *> args = execArguments(argv);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
