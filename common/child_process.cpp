@@ -1,5 +1,6 @@
 #include "common/child_process.h"
 
+#include "common/environment.h"
 #include "common/logger.h"
 
 #include <algorithm>
@@ -17,7 +18,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char **environ;
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -48,26 +48,31 @@ int exitStatusOf(int status)
 
 constexpr int kQuietOutput = -2;
 
-// Whether the program is there to be run, looked at before spawning since
-// not every spawn reports a failed exec (under an emulator it shows as exit
-// 127): a path itself, a bare name in a folder of PATH.
-bool runnable(const std::string &name)
+// The file to run for name: a path itself, a bare name from the folders of
+// the PATH entry of env; empty when there is none. Looked up here, from the
+// copy the child gets, rather than by posix_spawnp, which reads the live
+// environment, and since not every spawn reports a failed exec (under an
+// emulator it shows as exit 127).
+std::string programFile(const std::string &name, const std::vector<std::string> &env)
 {
     if (name.find('/') != std::string::npos)
-        return access(name.c_str(), X_OK) == 0;
-    const char *path = getenv("PATH");
-    std::string folders = path && *path ? path : "/bin:/usr/bin";
+        return access(name.c_str(), X_OK) == 0 ? name : std::string();
+    std::string folders = "/bin:/usr/bin";
+    for (const std::string &entry : env) {
+        if (entry.compare(0, 5, "PATH=") == 0 && entry.size() > 5)
+            folders = entry.substr(5);
+    }
     size_t start = 0;
     while (start <= folders.size()) {
         size_t end = folders.find(':', start);
         if (end == std::string::npos)
             end = folders.size();
-        std::string folder = end > start ? folders.substr(start, end - start) : ".";
-        if (access((folder + "/" + name).c_str(), X_OK) == 0)
-            return true;
+        std::string file = (end > start ? folders.substr(start, end - start) : ".") + "/" + name;
+        if (access(file.c_str(), X_OK) == 0)
+            return file;
         start = end + 1;
     }
-    return false;
+    return std::string();
 }
 
 // Spawns argv with stdin from /dev/null and, when stdoutFd >= 0, stdout into
@@ -77,11 +82,14 @@ int spawn(const std::vector<std::string> &argv, int stdoutFd, bool ownSession)
 {
     if (argv.empty())
         return -1;
-    if (!runnable(argv[0])) {
+    const std::vector<std::string> env = environmentCopy();
+    const std::string file = programFile(argv[0], env);
+    if (file.empty()) {
         oprintf("could not start %s: %d\n", argv[0].c_str(), ENOENT);
         return -1;
     }
     std::vector<char *> args = execArguments(argv);
+    std::vector<char *> envp = execArguments(env);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -108,7 +116,7 @@ int spawn(const std::vector<std::string> &argv, int stdoutFd, bool ownSession)
 #endif
     posix_spawnattr_setflags(&attr, flags);
     pid_t pid = -1;
-    int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
+    int rc = posix_spawn(&pid, file.c_str(), &actions, &attr, args.data(), envp.data());
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {

@@ -17,8 +17,8 @@
 // by someone else, say).
 int runProgram(const std::vector<std::string> &argv);
 
-// argv as exec and spawn take it: pointers to its strings and a null, valid
-// while argv is.
+// Words as exec and spawn take them (an argv, an environment): pointers to
+// the strings and a null, valid while argv is.
 std::vector<char *> execArguments(const std::vector<std::string> &argv);
 
 // Runs argv[0] (looked up on PATH) and waits at most timeoutMs for it to end;

@@ -1,5 +1,6 @@
 #include "common/localized_json.h"
 
+#include "common/environment.h"
 #include "common/file_helpers.h"
 #include "common/logger.h"
 
@@ -57,7 +58,7 @@ void setSystemLanguage(const char *languageFile)
     for (const LanguageLocale &locale : kLanguageLocales) {
         if (strcasecmp(languageFile, locale.file) == 0) {
             // putenv keeps the pointer; the table's texts live for the process.
-            putenv(const_cast<char *>(locale.environment));
+            putEnvironment(const_cast<char *>(locale.environment));
             break;
         }
     }

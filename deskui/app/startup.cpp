@@ -5,6 +5,7 @@
 
 #include "common/child_process.h"
 #include "common/device_control.h"
+#include "common/environment.h"
 #include "common/file_helpers.h"
 #include "common/localized_json.h"
 #include "common/logger.h"
@@ -102,7 +103,7 @@ void addControllerMappings()
 void chooseAudioDriver()
 {
     if (!getenv("ORVANI_SANDBOX"))
-        setenv("SDL_AUDIODRIVER", "alsa", 1);
+        setEnvironment("SDL_AUDIODRIVER", "alsa");
 }
 
 
@@ -282,7 +283,7 @@ void removeLeftoverSaves()
 
 void cleanup(int code)
 {
-    setenv("orvani_show", "no", 1);
+    setEnvironment("orvani_show", "no");
     {
         std::lock_guard<std::mutex> hold(gMixerLock);
         smixeropend = false;
@@ -331,7 +332,7 @@ int deskuiMain(int argc, char **argv)
         UninitKeyShm(&gShmInfo);
         exit(2);
     }
-    setenv("orvani_show", "yes", 1);
+    setEnvironment("orvani_show", "yes");
     chooseAudioDriver();
 
     s_disp_fd = open("/dev/disp", O_RDWR | O_CLOEXEC);
@@ -344,7 +345,7 @@ int deskuiMain(int argc, char **argv)
     if (check_process_exist("orvani_btmanager", 0, 0) >= 0 && getSpecifcBTDev("audio", &btAudio) == 1 &&
         !btAudio.empty()) {
         oprintf("use bluetooth : bluealsa\n");
-        setenv("AUDIODEV", "bluealsa", 1);
+        setEnvironment("AUDIODEV", "bluealsa");
     }
 
     // The window and renderer come before the mixer: SDL's audio thread reads

@@ -1,6 +1,7 @@
 #include "deskui/shell/device_utils.h"
 #include "deskui/shell/event_pump.h"
 
+#include "common/environment.h"
 #include "common/file_helpers.h"
 #include "common/logger.h"
 #include "common/settings_store.h"
@@ -54,9 +55,9 @@ int openMixerOutput(int rate)
     if (sOnDummyDriver) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         if (sHadDriver)
-            setenv("SDL_AUDIODRIVER", sDriverBefore.c_str(), 1);
+            setEnvironment("SDL_AUDIODRIVER", sDriverBefore.c_str());
         else
-            unsetenv("SDL_AUDIODRIVER");
+            unsetEnvironment("SDL_AUDIODRIVER");
         sOnDummyDriver = false;
     }
     if (Mix_OpenAudio(rate, AUDIO_S16SYS, kMixerChannels, kMixerChunk) == 0)
@@ -68,7 +69,7 @@ int openMixerOutput(int rate)
     sHadDriver = driver != nullptr;
     sDriverBefore = driver ? driver : "";
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setEnvironment("SDL_AUDIODRIVER", "dummy");
     sOnDummyDriver = true;
     return Mix_OpenAudio(rate, AUDIO_S16SYS, kMixerChannels, kMixerChunk);
 }

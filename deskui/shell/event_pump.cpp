@@ -3,6 +3,7 @@
 
 #include "common/child_process.h"
 #include "common/device_control.h"
+#include "common/environment.h"
 #include "common/logger.h"
 #include "common/process_lookup.h"
 #include "common/settings_store.h"
@@ -269,7 +270,7 @@ void reopenAudio()
     int rate = kMixerRate;
     if (bluetooth) {
         oprintf("use bluetooth : bluealsa\n");
-        setenv("AUDIODEV", "bluealsa", 1);
+        setEnvironment("AUDIODEV", "bluealsa");
         rate = access("/mnt/SDCARD/bt_headphone_48000", F_OK) == 0 ? 48000 : 44100;
         // The audio subsystem takes the new device only when started again.
         oprintf("quit audio for bluealsa\n");
@@ -279,7 +280,7 @@ void reopenAudio()
         SDL_InitSubSystem(SDL_INIT_AUDIO);
         SDL_Delay(50);
     } else {
-        setenv("AUDIODEV", "default", 1);
+        setEnvironment("AUDIODEV", "default");
     }
     if (openMixerOutput(rate) != 0) {
         oprintf("open auido fail: %s\n", Mix_GetError());

@@ -1,5 +1,8 @@
 #include "common/child_process.h"
 
+#include "common/environment.h"
+
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -9,6 +12,7 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -167,4 +171,48 @@ TEST(ChildProcess, TimeLimitsAndCappedOutput)
     EXPECT_EQ(runCaptured({"sh", "-c", "head -c 200000 /dev/zero | tr '\\0' x; exit 3"}, 5000, 10, &output), 3);
     EXPECT_EQ(output, std::string(10, 'x'));
     EXPECT_EQ(runWaited({"/nonexistent/program"}, 1000), -1);
+}
+
+TEST(ChildProcess, AProgramGetsTheEnvironmentAsSetThroughTheModule)
+{
+    // The program is found on the PATH set here, and sees the variables as
+    // set and unset here.
+    char folder[] = "/tmp/child-path-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string tool = std::string(folder) + "/orvani-env-probe";
+    FILE *script = fopen(tool.c_str(), "w");
+    ASSERT_NE(script, nullptr);
+    fputs("#!/bin/sh\n[ \"$ORVANI_PROBE\" = on ] && [ -z \"${ORVANI_GONE+set}\" ]\n", script);
+    fclose(script);
+    ASSERT_EQ(chmod(tool.c_str(), 0755), 0);
+    const std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
+    ASSERT_EQ(setEnvironment("PATH", (std::string(folder) + ":" + oldPath).c_str()), 0);
+    ASSERT_EQ(setEnvironment("ORVANI_PROBE", "on"), 0);
+    ASSERT_EQ(setEnvironment("ORVANI_GONE", "x"), 0);
+    ASSERT_EQ(unsetEnvironment("ORVANI_GONE"), 0);
+    EXPECT_EQ(runProgram({"orvani-env-probe"}), 0);
+    EXPECT_EQ(runWaited({"orvani-env-probe"}, 10000), 0);
+    ASSERT_EQ(setEnvironment("ORVANI_PROBE", "off"), 0);
+    EXPECT_EQ(runProgram({"orvani-env-probe"}), 1);
+
+    // The menu points its audio elsewhere while workers start programs: the
+    // environment grows and changes under the spawns (a spawn reading the
+    // live table would race with it, which ThreadSanitizer reports).
+    std::atomic<bool> stop{false};
+    std::thread changer([&stop] {
+        for (int i = 0; !stop; ++i) {
+            std::string name = "ORVANI_CHURN_" + std::to_string(i % 64);
+            setEnvironment(name.c_str(), std::to_string(i).c_str());
+            if (i % 3 == 0)
+                unsetEnvironment(name.c_str());
+        }
+    });
+    ASSERT_EQ(setEnvironment("ORVANI_PROBE", "on"), 0);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(runProgram({"orvani-env-probe"}), 0) << i;
+    stop = true;
+    changer.join();
+    setEnvironment("PATH", oldPath.c_str());
+    unlink(tool.c_str());
+    rmdir(folder);
 }
