@@ -215,7 +215,10 @@ class QuickMenu(unittest.TestCase):
 
         # Before the first update the value is empty: 50/100 gives 207 pixels.
         # 3/10: 3 x 385 / 10 + 15 = 130 pixels of the foreground from x 80.
-        self.assertTrue(wait_for(lambda: filled(130), 8), self.osd.output())
+        # The first read runs the widget's program and redraws the menu: under
+        # ThreadSanitizer on a busy machine a frame of the menu alone has
+        # taken a second, hence the long bound.
+        self.assertTrue(wait_for(lambda: filled(130), 20), self.osd.output())
         self.command("right")  # not active: the focus moves to the toggle
         self.command("left")  # and back
         self.assertEqual(runs(), [])
