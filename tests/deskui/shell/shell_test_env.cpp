@@ -65,8 +65,10 @@ public:
         SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
         ASSERT_EQ(SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK), 0) << SDL_GetError();
         ASSERT_EQ(TTF_Init(), 0);
-        ASSERT_EQ(Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 64), 0) << Mix_GetError();
+        // The screen first, as the menu starts: its hint set while the audio
+        // thread reads SDL's hint list is a race inside SDL.
         ASSERT_EQ(ScreenInit(), 0) << SDL_GetError();
+        ASSERT_EQ(Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 64), 0) << Mix_GetError();
         InitKeyShm(&gShmInfo);
     }
 

@@ -285,11 +285,12 @@ TEST_F(Bars, TheScanAnimationRunsUntilTheBusyFlagClears)
     std::atomic<int> done{7};
     std::atomic<int> total{250};
     const BusyCounters counters{&busy, &done, &total};
+    // Taken before the job starts, whose 350 ms may begin at once.
+    uint64_t start = SDL_GetTicks();
     std::thread job([&busy] {
         SDL_Delay(350);
         busy = false;
     });
-    uint64_t start = SDL_GetTicks();
     drawprogress("Scan Games", {610, 340, 70, 50}, {610, 340, 70, 50}, true, counters);
     uint64_t took = SDL_GetTicks() - start;
     job.join();
@@ -304,11 +305,11 @@ TEST_F(Bars, TheScanAnimationRunsUntilTheBusyFlagClears)
     // A job that ends inside a frame's 100 ms ends the animation then, not
     // at the next frame (a list that loads in 10 ms must not wait 100).
     busy = true;
+    start = SDL_GetTicks();
     std::thread quick([&busy] {
         SDL_Delay(10);
         busy = false;
     });
-    start = SDL_GetTicks();
     drawprogress("Scan Games", {610, 360, 70, 10}, {610, 360, 70, 10}, false, counters);
     took = SDL_GetTicks() - start;
     quick.join();
