@@ -160,7 +160,9 @@ DBCacheWorker *DBCachedTextMenu::makeJob(int first, int rows)
 
 void DBCachedTextMenu::queuePage(int first, int rows)
 {
-    if (!mEmu || mTableName.empty())
+    // The job itself does nothing without a database. The table's name is
+    // no sign of one: a ROM folder that ends in "/" names the table "_roms".
+    if (!mEmu)
         return;
     mWorker->addWorker(makeJob(first, rows));
 }

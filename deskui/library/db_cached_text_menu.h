@@ -57,8 +57,8 @@ public:
     std::vector<GroupItem> *letterGroups() override { return &mGroups; }
     int prepareDB(const char *dbPath, const char *tableName, const char *ppath) override;
 
-    // Queues the page job of rows first .. first + rows - 1 (nothing
-    // without a database).
+    // Queues the page job of rows first .. first + rows - 1 (a job does
+    // nothing without a database).
     virtual void queuePage(int first, int rows);
     // What the page jobs are built from, for tests that run one directly.
     DBCacheWorker *makeJob(int first, int rows);

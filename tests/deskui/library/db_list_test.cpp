@@ -270,7 +270,6 @@ TEST_F(DbList, MovesQueueTheRowsAroundTheNewCursor)
 {
     RecordingList list("FC", &emu, 23, "", nullptr, nullptr);
     list.setRowCount(20);
-    list.mTableName = "FC";
     struct Case {
         const char *what;
         int from;
@@ -597,6 +596,49 @@ TEST_F(DbList, ChoosingAGameHandsItsPathToTheStartScriptAndTheRowComesBack)
     auto *row = waitForRow(*again, 25);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->getLabel(), "Game 025 \"$HOME\" `x`");
+}
+
+// "rompath": "" (the emulator's own folder and "/") or a path given with a
+// "/" at its end: the cache name and so the table's name before "_roms" are
+// empty. The list opened by the open step pages, jumps and searches as any
+// other.
+TEST_F(DbList, AFolderEndingInASlashPagesAndSearches)
+{
+    const std::string folder = "/mnt/SDCARD/Emus/FC/";
+    fixture::removeTree(folder);
+    for (int i = 0; i < 20; ++i) {
+        char name[32];
+        snprintf(name, sizeof name, "Game %03d.nes", i);
+        fixture::touch(folder + name, "rom");
+    }
+    EmuItem slashed = fixture::emulator(folder);
+    slashed.label = "FC";
+    DBCachedTextMenu list("FC", &slashed, 23, "", nullptr, nullptr);
+    PrepareRomBrowserData data;
+    data.list = &list;
+    data.emu = &slashed;
+    data.winType = 23;
+    EXPECT_EQ(prepare_rom_browser_menu_thread(&data), 0);
+    ASSERT_EQ(list.getListNum(), 20);
+    ASSERT_NE(waitForRow(list, 0), nullptr);
+
+    list.restorePos(15, 12, 17);
+    TextMenuItemProvider *row = waitForRow(list, 15);
+    ASSERT_NE(row, nullptr) << "a restored page";
+    EXPECT_EQ(row->getLabel(), "Game 015");
+    list.restorePos(0, 0, 5);
+    for (int i = 0; i < 9; ++i)
+        list.moveForward();
+    ASSERT_NE(waitForRow(list, 9), nullptr) << "a row moved to";
+    list.pageDown();
+    ASSERT_NE(waitForRow(list, 15), nullptr);
+
+    list.search("e 01");
+    EXPECT_EQ(list.getListNum(), 10);
+    row = waitForRow(list, 0);
+    ASSERT_NE(row, nullptr) << "a search's rows";
+    EXPECT_EQ(row->getLabel(), "Game 010");
+    fixture::removeTree(folder);
 }
 
 TEST_F(DbList, RebuildRequest)

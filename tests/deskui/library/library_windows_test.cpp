@@ -401,6 +401,20 @@ TEST_F(LibraryWindows, BothSearchesFindTheBuildersDatabase)
     cJSON_Delete(state);
     EXPECT_EQ(single.emu(), emu);
     EXPECT_EQ(single.list()->getListNum(), 2);
+    // ... and their rows load.
+    auto loaded = [](ListMenu *list) {
+        for (int i = 0; i < 2000 && !list->getItemByIndex(0); ++i)
+            SDL_Delay(5);
+        auto *row = static_cast<TextMenuItemProvider *>(list->getItemByIndex(0));
+        return row ? row->getLabel() : std::string("<never loaded>");
+    };
+    EXPECT_EQ(loaded(single.list()), "SmB");
+    MultipleDBSearchWindow multi;
+    cJSON *searched = cJSON_Parse("{\"searchstr\":\"sm\"}");
+    multi.restoreState(searched);
+    cJSON_Delete(searched);
+    EXPECT_EQ(multi.list()->getListNum(), 2);
+    EXPECT_EQ(loaded(multi.list()), "SmB");
 }
 
 TEST_F(LibraryWindows, SearchWindowsStartEmptyAndRestore)
