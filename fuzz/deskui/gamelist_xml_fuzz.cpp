@@ -1,7 +1,7 @@
 // A game list (gamelist.xml beside an emulator's ROMs) as the cache builder
-// reads it, without files or a database. Every game it takes has a name and
-// its ROM and picture joined to the list's folder; a list it refuses gives
-// no game at all.
+// reads it, without files or a database. Every game it takes has its ROM
+// joined to the list's folder and its picture joined too or none; a list it
+// refuses gives no game at all.
 #include "fuzz_check.h"
 
 #include "deskui/library/model/gamelist_xml.h"
@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     for (const GameListEntry &game : games) {
         fuzzExpect(game.rom.compare(0, folder.size() + 1, folder + "/") == 0, "a ROM is joined to the folder");
-        fuzzExpect(game.image.compare(0, folder.size() + 1, folder + "/") == 0, "a picture is joined to the folder");
+        fuzzExpect(game.image.empty() || game.image.compare(0, folder.size() + 1, folder + "/") == 0,
+                   "a picture is none or joined to the folder");
     }
     std::vector<GameListEntry> again;
     fuzzExpect(parseGameList(reinterpret_cast<const char *>(data), size, folder, &again) == 0 &&

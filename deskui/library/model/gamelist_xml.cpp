@@ -148,10 +148,13 @@ int parseGameList(const char *bytes, size_t length, const std::string &folder, s
     for (rapidxml::xml_node<> *game = first; game; game = game->next_sibling()) {
         if (game->type() != rapidxml::node_element)
             continue;
+        // Scrapers put other elements beside the games (a <folder>, a
+        // <provider> block) and leave out what they found nothing for: one
+        // such element costs only itself, not the games after it.
         rapidxml::xml_node<> *pathNode = game->first_node("path");
         if (!pathNode) {
             oprintf("no 'path' in xml\n");
-            break;
+            continue;
         }
         // Always joined: "/x" or "../x" are names below or beside the list's
         // folder as the list's author wrote them. A delete checks the
@@ -162,14 +165,12 @@ int parseGameList(const char *bytes, size_t length, const std::string &folder, s
         rapidxml::xml_node<> *nameNode = game->first_node("name");
         if (!nameNode) {
             oprintf("no 'name' in xml\n");
-            break;
+            continue;
         }
+        // A game the scraper found no media for is listed without a picture.
         rapidxml::xml_node<> *imageNode = game->first_node("image");
-        if (!imageNode) {
-            oprintf("no 'image' in xml\n");
-            break;
-        }
-        games->push_back({nameNode->value(), std::move(rom), folder + "/" + imageNode->value()});
+        std::string image = imageNode ? folder + "/" + imageNode->value() : std::string();
+        games->push_back({nameNode->value(), std::move(rom), std::move(image)});
     }
     return 0;
 }

@@ -16,9 +16,10 @@ struct GameListEntry {
     std::string image;
 };
 
-// The games of a game-list text in document order, those with an accepted
-// ROM extension, up to the first game without a path, name or image; the
-// paths are the list's folder, "/" and the text as written. -1 (and no
+// The games of a game-list text in document order, those with a path of an
+// accepted ROM extension and a name (an element without either is passed
+// over with a log line); the paths are the list's folder, "/" and the text
+// as written, the picture empty for a game without "image". -1 (and no
 // games) for a text that does not parse or is nested deeper than a game
 // list can be, else 0. Touches no file.
 int parseGameList(const char *bytes, size_t length, const std::string &folder, std::vector<GameListEntry> *games);

@@ -261,19 +261,44 @@ TEST_F(Builders, XmlImport)
     EXPECT_EQ(emu.romsnum, 5);
 }
 
-TEST_F(Builders, XmlImportStopsAtAGameWithoutMembers)
+// A game list as scrapers write it: a <provider> block and a <folder>
+// beside the games, games without the media the scraper found nothing for.
+// An unscraped game is listed without a picture; an element without a path
+// or a name costs only itself; the games keep the list's order.
+TEST_F(Builders, XmlImportOfAScrapersList)
 {
-    games(kRoms, {"a.nes", "b.nes", "c.nes"});
-    for (const char *broken : {"<game><path>b.nes</path><name>B</name></game>",
-                               "<game><path>b.nes</path><image>b.png</image></game>",
-                               "<game><name>B</name><image>b.png</image></game>"}) {
-        fixture::removeTree(kDb);
-        fixture::touch(kRoms + "/gamelist.xml", gameList(game("a.nes", "A") + broken + game("c.nes", "C")));
-        EmuItem emu = fixture::emulator(kRoms);
-        emu.gamelist = kRoms + "/gamelist.xml";
-        EXPECT_EQ(build(emu), 1) << broken;
-        EXPECT_EQ(rows(), (std::set<std::string>{"A|0|."})) << broken;
-    }
+    games(kRoms, {"a.nes", "b.nes", "c.nes", "d.nes", "e.nes", "f.nes", "Hacks/h.nes"});
+    const std::string scraped = "    <desc>A game.</desc>\n    <rating>0.8</rating>\n";
+    fixture::touch(kRoms + "/gamelist.xml",
+                   "<?xml version=\"1.0\"?>\n<gameList>\n"
+                   "  <provider>\n    <System>Nintendo</System>\n    <software>Scraper</software>\n"
+                   "  </provider>\n" +
+                       game("./a.nes", "A", "./media/a.png") +
+                       "  <game>\n    <path>./b.nes</path>\n    <name>B</name>\n  </game>\n" +
+                       "  <folder>\n    <path>./Hacks</path>\n    <name>Hacks</name>\n  </folder>\n" +
+                       "  <game><path>./c.nes</path>" + scraped + "<image>./media/c.png</image><name>C</name></game>\n" +
+                       "  <game><path>./f.nes</path><image>./media/f.png</image></game>\n" +
+                       "  <game><name>Pathless</name><image>./media/p.png</image></game>\n" +
+                       "  <provider><software>Scraper</software></provider>\n" +
+                       "  <game><path>./d.nes</path><name>D</name></game>\n" + game("./e.nes", "E", "./media/e.png") +
+                       "</gameList>\n");
+    EmuItem emu = fixture::emulator(kRoms);
+    emu.gamelist = kRoms + "/gamelist.xml";
+    EXPECT_EQ(build(emu), 5);
+    std::vector<std::string> listed;
+    for (auto &row : fixture::query(kDb, "SELECT disp, imgpath FROM FC_roms ORDER BY id"))
+        listed.push_back(row[0] + " " + row[1]);
+    EXPECT_EQ(listed, (std::vector<std::string>{"A " + kRoms + "/./media/a.png", "B ", "C " + kRoms + "/./media/c.png",
+                                                 "D ", "E " + kRoms + "/./media/e.png"}))
+        << "the list's games in its order; not the folder, nor the game without a name";
+    EXPECT_EQ(emu.romsnum, 5);
+
+    std::vector<GameListEntry> entries;
+    const std::string unscraped = gameList("<game><path>b.nes</path><name>B</name></game>" + game("c.nes", "C"));
+    ASSERT_EQ(parseGameList(unscraped.data(), unscraped.size(), "/list", &entries), 0);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].image, "") << "no picture, rather than the list's folder";
+    EXPECT_EQ(entries[1].image, "/list/img.png");
 }
 
 TEST_F(Builders, XmlWithoutGamesFallsBackToTheScan)
@@ -345,7 +370,7 @@ TEST(GameListText, DepthIsCountedOnTagsOnly)
          2},
         {"<gameList>" + game + "<more>" + nested(30) + "</more></gameList>", 1}, // 32 levels
         {"<gameList>" + game + "<more>" + nested(31) + "</more></gameList>", -1}, // 33 levels: refused
-        {"<gameList>" + game + "<more></more></gameList>", 1}, // a game without a path ends the list
+        {"<gameList>" + game + "<more></more>" + game + "</gameList>", 2}, // an element without a path is passed over
         {"<gameList>" + game, -1}, // does not parse
     };
     for (const auto &row : table) {
