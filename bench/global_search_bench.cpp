@@ -2,7 +2,11 @@
 // two-letter initials query typed on the keyboard. Prints the time from the
 // key to the full count (every database opened and counted) and to the
 // first page of rows (the page jobs of the rows on screen done), best and
-// median of several runs, for a few queries.
+// median of several runs, for a few queries. Then the first key after
+// start, as a person types it: the search opened as the window opens it
+// (its initials read ahead), the first letter 150 ms later; beside it the
+// same key with the initials read at the key, and the later keys' median
+// as the floor.
 //
 //   tools/sandbox/run -- build/bench/global_search_bench [FOLDER]
 #include "bench/system_log_stand_in.h"
@@ -11,11 +15,13 @@
 #include "deskui/library/model/pinyin_initials.h"
 #include "deskui/library/model/rom_cache_db.h"
 #include "deskui/library/model/rom_page_query.h"
+#include "deskui/library/model/search_hits_cache.h"
 #include "deskui/library/multi_db_cached_text_menu.h"
 
 #include "common/logger.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -158,16 +164,28 @@ int main(int argc, char **argv)
     }
     printf("%d emulators x %d games built in %.0f ms; %d runs per query, each with empty row caches\n", kEmulators,
            kGames, sinceMs(buildStart), kRuns);
+    Run atTheKey{};
     {
-        // The first key after start: the initials of every database are read
-        // and kept; later keys search the kept initials.
+        // Without reading ahead the first key reads and keeps the initials
+        // of every database; later keys search the kept initials.
         MultiDBCachedTextMenu list("");
-        const Run cold = keystroke(list, "ma");
-        printf("first key after start (initials read and kept): count %.2f ms, first page %.2f ms\n", cold.countMs,
-               cold.firstPageMs);
+        atTheKey = keystroke(list, "ma");
+    }
+    Run first{};
+    bool aheadDone = false;
+    {
+        forgetKeptSearchInitials();
+        // As the window opens; a first letter picked on the on-screen
+        // keyboard comes later than this.
+        MultiDBCachedTextMenu list("");
+        list.readInitialsAhead();
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        aheadDone = list.initialsAhead().done();
+        first = keystroke(list, "ma");
     }
     printf("%-8s %8s %9s %22s %22s\n", "query", "hits", "segments", "full count best/median", "first page best/median");
 
+    double laterMa = 0;
     for (const char *query : {"ma", "cj", "ST", "zq", "xy"}) {
         std::vector<double> counts, pages;
         Run last{};
@@ -182,7 +200,14 @@ int main(int argc, char **argv)
         std::sort(pages.begin(), pages.end());
         printf("%-8s %8d %9d %11.2f / %6.2f ms %11.2f / %6.2f ms\n", query, last.hits, last.segments, counts[0],
                counts[kRuns / 2], pages[0], pages[kRuns / 2]);
+        if (std::string(query) == "ma")
+            laterMa = pages[kRuns / 2];
     }
+    printf("first key after start, 150 ms after the search opened: count %.2f ms, first page %.2f ms "
+           "(a later key: first page %.2f ms; initials read at the key instead: count %.2f ms, first page %.2f ms; "
+           "reading ahead %s at the key)\n",
+           first.countMs, first.firstPageMs, laterMa, atTheKey.countMs, atTheKey.firstPageMs,
+           aheadDone ? "done" : "not done");
     clearEmusApps();
     return 0;
 }

@@ -37,6 +37,7 @@ MultiDBCachedTextMenu::MultiDBCachedTextMenu(const std::string &search)
 
 MultiDBCachedTextMenu::~MultiDBCachedTextMenu()
 {
+    mInitialsAhead.stop();
     // The running job completes and the queued ones go before the
     // databases close under them.
     delete mWorker;
@@ -106,6 +107,11 @@ void MultiDBCachedTextMenu::researchFor(const std::string &text)
     const int len = std::min(kRows, mCount);
     oprintf("fetchForward prepareBGWorkers index=%d, lenreq=%d\n", mCurrPos, len);
     prepareBGWorkers(mCurrPos, len);
+}
+
+void MultiDBCachedTextMenu::readInitialsAhead()
+{
+    mInitialsAhead.start(keptInitialsSources(gEmuList, currentLanguage()));
 }
 
 std::shared_ptr<void> MultiDBCachedTextMenu::pinned(const std::string &key, LRUCache &cache)

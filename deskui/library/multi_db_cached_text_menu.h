@@ -4,6 +4,7 @@
 // by the page jobs of the paged game list, each job confined to one
 // emulator's database.
 #include "deskui/library/db_cache_worker.h"
+#include "deskui/library/model/search_initials_ahead.h"
 #include "deskui/library/search_segments.h"
 
 #include "deskui/shell/bg_worker.h"
@@ -32,6 +33,11 @@ public:
     void prepareBGWorkers(int index, int len);
     // Drops the segments and searches again (the keyboard's refresh).
     void researchFor(const std::string &text);
+    // Starts reading what the searches of every emulator count, off this
+    // thread, so that the first key need not (the window does it as it
+    // opens).
+    void readInitialsAhead();
+    const SearchInitialsAhead &initialsAhead() const { return mInitialsAhead; }
 
     void *getItemByIndex(int index) override;
     const char *getImgByIndex(int index) override;
@@ -72,4 +78,5 @@ private:
     // for them may still look at them.
     std::vector<std::shared_ptr<DBCacheConnection>> mRetired;
     std::vector<std::shared_ptr<void>> mPinned;
+    SearchInitialsAhead mInitialsAhead;
 };

@@ -263,8 +263,13 @@ void SingleDBSearchWindow::prepareList()
     const std::string path = romCacheDbPath(*mEmu);
     // A missing database is not made here: an empty file would later pass
     // for a built one. The list then stays empty.
-    if (access(path.c_str(), F_OK) == 0)
+    if (access(path.c_str(), F_OK) == 0) {
         list()->prepareDB(path.c_str(), name.c_str(), "");
+        // The first search's page reads them otherwise.
+        std::string language = getSystemLanguage();
+        mInitialsAhead.start({{path, romTableIdentifier(name),
+                               romSortKeyColumn(*mEmu, language.empty() ? "en.lang" : language)}});
+    }
     // Nothing is listed before the first search.
     list()->setRowCount(0);
     mBgImage = mEmu->background;
@@ -330,6 +335,7 @@ MultipleDBSearchWindow::MultipleDBSearchWindow() : SearchWindow(kTitle, WINDOW_T
 {
     auto *results = new MultiDBCachedTextMenu("");
     setList(results, new MultiDBSearchRefreshAction(results));
+    results->readInitialsAhead();
 }
 
 std::string MultipleDBSearchWindow::titleText() const

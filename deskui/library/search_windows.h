@@ -4,6 +4,7 @@
 // one emulator's games, MultipleDBSearchWindow (type 34) every emulator's.
 #include "deskui/library/db_cached_text_menu.h"
 #include "deskui/library/model/emu_item.h"
+#include "deskui/library/model/search_initials_ahead.h"
 #include "deskui/library/multi_db_cached_text_menu.h"
 
 #include "deskui/shell/action.h"
@@ -103,6 +104,7 @@ private:
 
     EmuItem *mEmu;
     std::string mName;
+    SearchInitialsAhead mInitialsAhead;
 };
 
 class MultiDBSearchRefreshAction : public Action {

@@ -5,15 +5,15 @@
 #include "common/logger.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 namespace {
-
-constexpr size_t kMaxKeptLists = 64;
 
 // What tells one committed state of a database file from another: the
 // header's change counter (raised by every commit), its page count and
@@ -49,8 +49,18 @@ struct KeptList {
     bool haveLastHits = false;
 };
 
+// One kept list and the lock of its reading and searching. The map's lock
+// is held only to find a slot, so a list read on one thread (the search
+// window reading ahead) holds up no other list's key.
+struct KeptSlot {
+    std::mutex lock;
+    KeptList list;
+    bool loaded = false;
+};
+
 std::mutex sLock;
-std::map<std::string, KeptList> sLists;
+std::map<std::string, std::shared_ptr<KeptSlot>> sLists;
+std::atomic<long> sListReads{0};
 
 inline unsigned char foldAscii(unsigned char c)
 {
@@ -225,21 +235,28 @@ int withKeptList(sqlite3 *db, const std::string &table, const char *sortKey, Use
     int rc = readFingerprint(db, table, &now);
     if (rc != SQLITE_OK)
         return rc;
-    std::lock_guard<std::mutex> guard(sLock);
-    auto found = sLists.find(name);
-    if (found == sLists.end() || !(found->second.fingerprint == now)) {
-        if (found == sLists.end() && sLists.size() >= kMaxKeptLists)
-            sLists.clear();
-        KeptList &list = sLists[name];
-        rc = loadList(db, table, sortKey, &list);
-        list.fingerprint = now;
-        if (rc != SQLITE_OK) {
-            sLists.erase(name);
-            return rc;
+    std::shared_ptr<KeptSlot> slot;
+    {
+        std::lock_guard<std::mutex> guard(sLock);
+        auto found = sLists.find(name);
+        if (found == sLists.end()) {
+            if (sLists.size() >= kMaxKeptSearchLists)
+                sLists.clear(); // a slot in use lives on with its user
+            found = sLists.emplace(name, std::make_shared<KeptSlot>()).first;
         }
-        found = sLists.find(name);
+        slot = found->second;
     }
-    use(found->second);
+    std::lock_guard<std::mutex> guard(slot->lock);
+    if (!slot->loaded || !(slot->list.fingerprint == now)) {
+        slot->loaded = false;
+        ++sListReads;
+        rc = loadList(db, table, sortKey, &slot->list);
+        if (rc != SQLITE_OK)
+            return rc;
+        slot->list.fingerprint = now;
+        slot->loaded = true;
+    }
+    use(slot->list);
     return SQLITE_OK;
 }
 
@@ -293,6 +310,23 @@ bool keptSearchPageIds(sqlite3 *db, const std::string &table, const char *sortKe
             ids->push_back(list.ids[hits[i]]);
     });
     return rc == SQLITE_OK && ordered;
+}
+
+int readKeptSearchInitials(sqlite3 *db, const std::string &table, const char *sortKey)
+{
+    if (!keptListUsable(db))
+        return SQLITE_MISUSE;
+    int rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return rc;
+    rc = withKeptList(db, table, sortKey, [](KeptList &) {});
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    return rc;
+}
+
+long keptSearchInitialsReads()
+{
+    return sListReads;
 }
 
 void forgetKeptSearchInitials()

@@ -21,5 +21,17 @@ int countSearchHitsKept(sqlite3 *db, const std::string &table, const char *sortK
 bool keptSearchPageIds(sqlite3 *db, const std::string &table, const char *sortKey, const std::string &search,
                        int offset, int rows, std::vector<sqlite3_int64> *ids);
 
+// Reads the kept list of the table now (when it is not kept yet or the file
+// has changed since), so that the first search need not; a search asking
+// for it meanwhile waits for this one list only. SQLITE_OK, or the code of
+// what failed.
+int readKeptSearchInitials(sqlite3 *db, const std::string &table, const char *sortKey);
+
+// The lists kept at most; one more drops them all.
+constexpr size_t kMaxKeptSearchLists = 64;
+
+// How many lists were read from their databases so far (tests).
+long keptSearchInitialsReads();
+
 // Drops every kept list (tests, and a card taken out).
 void forgetKeptSearchInitials();

@@ -11,6 +11,7 @@
 #include "deskui/library/model/library_flags.h"
 #include "deskui/library/model/recent_list.h"
 #include "deskui/library/model/rom_cache_db.h"
+#include "deskui/library/model/search_hits_cache.h"
 #include "deskui/library/search_segments.h"
 #include "deskui/library/search_windows.h"
 #include "library_fixture.h"
@@ -415,6 +416,102 @@ TEST_F(LibraryWindows, BothSearchesFindTheBuildersDatabase)
     cJSON_Delete(searched);
     EXPECT_EQ(multi.list()->getListNum(), 2);
     EXPECT_EQ(loaded(multi.list()), "SmB");
+}
+
+// An emulator of the folder with a cache of n games, "Smash 0" ... (their
+// initials the names themselves).
+EmuItem *addEmuWithGames(const std::string &folder, int games)
+{
+    auto emu = std::make_unique<EmuItem>(fixture::emulator(folder));
+    emu->label = folder;
+    emu->launch = folder + "/launch.sh";
+    fixture::removeTree(folder);
+    fixture::makeDir(folder);
+    const std::string table = romTableIdentifier(romCacheName(folder));
+    sqlite3 *db = nullptr;
+    EXPECT_EQ(openRomCacheDb(romCacheDbPath(*emu), CacheOpen::ReadWrite, &db), SQLITE_OK);
+    EXPECT_EQ(recreateRomTable(db, table), 0);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db,
+                       ("INSERT INTO " + table +
+                        " (disp, path, imgpath, type, ppath, pinyin, cpinyin, opinyin) VALUES (?1, ?2, '', 0, '.', ?1, "
+                        "?1, ?1)")
+                           .c_str(),
+                       -1, &stmt, nullptr);
+    for (int g = 0; g < games; ++g) {
+        const std::string name = (g % 2 ? "Smash " : "Tetris ") + std::to_string(g);
+        sqlite3_bind_text(stmt, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 2, (folder + "/" + name + ".nes").c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    gEmuList.push_back(std::move(emu));
+    return gEmuList.back().get();
+}
+
+// Waits for the reads of kept initials to reach a number (bounded).
+bool initialsReadsReach(long reads)
+{
+    for (int i = 0; i < 4000 && keptSearchInitialsReads() < reads; ++i)
+        SDL_Delay(5);
+    return keptSearchInitialsReads() >= reads;
+}
+
+// The initials a search counts are read as its window opens, off the
+// user-interface thread, so the first key reads none itself.
+TEST_F(LibraryWindows, SearchWindowsReadTheInitialsAsTheyOpen)
+{
+    EmuItem *first = addEmuWithGames("/mnt/SDCARD/Roms/R1", 40);
+    addEmuWithGames("/mnt/SDCARD/Roms/R2", 10);
+    addEmuWithGames("/mnt/SDCARD/Roms/R3/", 20); // its cache name is empty
+    forgetKeptSearchInitials();
+    long reads = keptSearchInitialsReads();
+    {
+        MultipleDBSearchWindow multi;
+        ASSERT_TRUE(initialsReadsReach(reads + 3)) << "read as the window opened";
+        for (int i = 0; i < 4000 && !multi.list()->initialsAhead().done(); ++i)
+            SDL_Delay(5);
+        ASSERT_TRUE(multi.list()->initialsAhead().done());
+        reads = keptSearchInitialsReads();
+        EXPECT_EQ(multi.keyboard()->mAction->dowork(const_cast<char *>("sm")), -1);
+        EXPECT_EQ(multi.list()->getListNum(), 35);
+        EXPECT_EQ(keptSearchInitialsReads(), reads) << "the key found them read";
+    }
+
+    forgetKeptSearchInitials();
+    reads = keptSearchInitialsReads();
+    SingleDBSearchWindow single(134, 46, first->label.c_str(), first, "");
+    ASSERT_TRUE(initialsReadsReach(reads + 1));
+    EXPECT_EQ(keptSearchInitialsReads(), reads + 1) << "its own emulator's only";
+}
+
+// A key before the reading is done, and a window closed before it, find the
+// counts of the plain statement and leave nothing running.
+TEST_F(LibraryWindows, AKeyWhileTheInitialsAreReadCountsThemAll)
+{
+    std::vector<EmuItem *> emus;
+    for (int e = 0; e < 8; ++e)
+        emus.push_back(addEmuWithGames("/mnt/SDCARD/Roms/K" + std::to_string(e), 3000 + e));
+    int plain = 0;
+    for (EmuItem *emu : emus) {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(openRomCacheDb(romCacheDbPath(*emu), CacheOpen::ReadOnly, &db), SQLITE_OK);
+        plain += countSearchHitsPlain(db, romTableIdentifier(romCacheName(emu->rompath)), "pinyin", "h 1");
+        sqlite3_close(db);
+    }
+    ASSERT_GT(plain, 0);
+    for (int round = 0; round < 3; ++round) {
+        forgetKeptSearchInitials();
+        MultipleDBSearchWindow multi;
+        multi.keyboard()->mAction->dowork(const_cast<char *>("h 1"));
+        EXPECT_EQ(multi.list()->getListNum(), plain) << "round " << round;
+    }
+    forgetKeptSearchInitials();
+    { MultipleDBSearchWindow closedAtOnce; }
 }
 
 TEST_F(LibraryWindows, SearchWindowsStartEmptyAndRestore)
