@@ -276,7 +276,8 @@ TEST_F(Builders, XmlImportOfAScrapersList)
                        game("./a.nes", "A", "./media/a.png") +
                        "  <game>\n    <path>./b.nes</path>\n    <name>B</name>\n  </game>\n" +
                        "  <folder>\n    <path>./Hacks</path>\n    <name>Hacks</name>\n  </folder>\n" +
-                       "  <game><path>./c.nes</path>" + scraped + "<image>./media/c.png</image><name>C</name></game>\n" +
+                       "  <game><path>./c.nes</path>" + scraped +
+                       "<image>./media/c.png</image><name>C</name></game>\n" +
                        "  <game><path>./f.nes</path><image>./media/f.png</image></game>\n" +
                        "  <game><name>Pathless</name><image>./media/p.png</image></game>\n" +
                        "  <provider><software>Scraper</software></provider>\n" +
