@@ -293,8 +293,11 @@ TEST_F(Bars, TheScanAnimationRunsUntilTheBusyFlagClears)
     });
     drawprogress("Scan Games", {610, 340, 70, 50}, {610, 340, 70, 50}, true, counters);
     uint64_t took = SDL_GetTicks() - start;
+    // The flag itself, not the clock, tells whether the animation outlived
+    // the job: SDL's tick clock and the job's sleep may round a millisecond
+    // apart.
+    EXPECT_FALSE(busy) << "the animation ended while its job still ran";
     job.join();
-    EXPECT_GE(took, 350u);
     EXPECT_LT(took, 3000u);
     total = 0;
     done = 0;
