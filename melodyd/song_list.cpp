@@ -1,10 +1,10 @@
 #include "song_list.h"
 
 #include "music_paths.h"
-#include "text_repair.h"
 
 #include "common/file_helpers.h"
 #include "common/logger.h"
+#include "common/text_repair.h"
 
 #include <algorithm>
 #include <cerrno>
