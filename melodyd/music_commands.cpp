@@ -6,9 +6,9 @@
 #include "player_fifo.h"
 #include "player_status.h"
 #include "song_list.h"
-#include "text_repair.h"
 
 #include "common/logger.h"
+#include "common/text_repair.h"
 
 #include <cjson/cJSON.h>
 #include <cmath>

@@ -4,9 +4,9 @@
 #include "music_frame.h"
 #include "music_paths.h"
 #include "player_fifo.h"
-#include "text_repair.h"
 
 #include "common/logger.h"
+#include "common/text_repair.h"
 
 #include <algorithm>
 #include <atomic>

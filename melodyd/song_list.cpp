@@ -1,10 +1,10 @@
 #include "song_list.h"
 
 #include "music_paths.h"
-#include "text_repair.h"
 
 #include "common/file_helpers.h"
 #include "common/logger.h"
+#include "common/text_repair.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <mutex>
 #include <strings.h>
 #include <sys/stat.h>
@@ -36,6 +37,14 @@ SongList sPlayList{{}, {}, SONG_LIST_PLAYLIST_FILE};
 constexpr size_t kPrefixLength = sizeof(SDCARD_PREFIX) - 1;
 // The lists have no size limit; a file past this size is worth a log line.
 constexpr size_t kLargeListBytes = 8u << 20;
+// An SD card answers a read with EIO now and then, and a start among other
+// programs may find no descriptor or memory for a moment: those are tried
+// again, a little later each time, before the list is taken as unreadable.
+constexpr int kReadAttempts = 4;
+constexpr useconds_t kReadRetryPauseUs = 100 * 1000;
+// Put-aside copies are numbered from 2 after the first; past this many the
+// file stays where it is and is not saved over.
+constexpr int kAsideCopiesMax = 999;
 
 SongList *listOf(int type)
 {
@@ -76,40 +85,94 @@ void saveLocked(SongList &list)
 // opened or read.
 int readWholeFile(const char *path, std::string *text)
 {
-    FILE *fp = fopen(path, "re");
-    if (!fp)
+    int fd;
+    do
+        fd = open(path, O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
         return -1;
     text->clear();
     char chunk[65536];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, fp)) > 0)
-        text->append(chunk, n);
-    int error = ferror(fp) ? errno : 0;
-    fclose(fp);
-    if (error != 0) {
+    while (true) {
+        ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n > 0) {
+            text->append(chunk, static_cast<size_t>(n));
+            continue;
+        }
+        if (n == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        int error = errno;
+        close(fd);
         errno = error;
         return -1;
     }
+    close(fd);
     return 0;
 }
 
+bool transientReadError(int error)
+{
+    return error == EIO || error == EAGAIN || error == ENOMEM || error == ENFILE || error == EMFILE;
+}
+
+// Renames without replacing: false with errno EEXIST when to exists.
+bool renameNoReplace(const char *from, const char *to)
+{
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A kernel or file system without the flag: only this server names
+    // these copies, and it does so at its start alone.
+    struct stat st;
+    if (lstat(to, &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return rename(from, to) == 0;
+}
+
 // A list file that cannot be read is kept under another name, so that the
-// next save does not replace the songs it may still hold.
+// next save does not replace the songs it may still hold; every such copy
+// is kept ("NAME.unreadable", then "NAME.unreadable.2" and on).
 void putAside(SongList &list)
 {
-    std::string aside = std::string(list.file) + ".unreadable";
-    if (rename(list.file, aside.c_str()) == 0) {
-        oprintf("%s could not be read; kept as %s\n", list.file, aside.c_str());
-        return;
+    const std::string first = std::string(list.file) + ".unreadable";
+    for (int copy = 1; copy <= kAsideCopiesMax; ++copy) {
+        const std::string aside = copy == 1 ? first : first + "." + std::to_string(copy);
+        if (renameNoReplace(list.file, aside.c_str())) {
+            oprintf("%s could not be read; kept as %s\n", list.file, aside.c_str());
+            return;
+        }
+        if (errno != EEXIST)
+            break;
     }
     oprintf("%s could not be read nor kept aside (%s); it is not saved over\n", list.file, strerror(errno));
     list.keepFile = true;
 }
 
+// 0 with the text, or -1 with errno once transient errors persisted.
+int readListFile(const char *path, std::string *text)
+{
+    for (int attempt = 1;; ++attempt) {
+        if (readWholeFile(path, text) == 0)
+            return 0;
+        const int error = errno;
+        if (!transientReadError(error) || attempt == kReadAttempts) {
+            errno = error;
+            return -1;
+        }
+        oprintf("read %s failed: %s; trying again\n", path, strerror(error));
+        usleep(kReadRetryPauseUs * static_cast<useconds_t>(attempt));
+    }
+}
+
 void loadList(SongList &list)
 {
     std::string text;
-    if (readWholeFile(list.file, &text) != 0) {
+    if (readListFile(list.file, &text) != 0) {
         if (errno == ENOENT)
             return;
         oprintf("read %s failed: %s\n", list.file, strerror(errno));

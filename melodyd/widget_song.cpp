@@ -1,6 +1,6 @@
 #include "widget_song.h"
 
-#include "text_repair.h"
+#include "common/text_repair.h"
 
 #include <cjson/cJSON.h>
 #include <cstring>

@@ -15,7 +15,6 @@
 #include <algorithm>
 
 namespace {
-const char *const kCardRoot = "/mnt/SDCARD/";
 const char *const kIconFallback = "skin/ic-game-580.png";
 constexpr int kRowsPerPage = 5;
 constexpr int kIconJobsMax = 10;
@@ -126,6 +125,8 @@ OrvaniSurface *HallGameItem::getLabelIcon()
 {
     if (mIcon)
         return mIcon;
+    if (mBuiltinIcon)
+        return mBuiltinIcon;
     return mIconCache ? static_cast<OrvaniSurface *>(mIconCache->get(mLocalIcon)) : nullptr;
 }
 
@@ -150,6 +151,7 @@ HallMenu::~HallMenu()
     delete mWorker;
     clearItemList();
     mIconCache.clear();
+    delete mBuiltinIcon;
     oprintf("~HallMenu\n");
 }
 
@@ -239,11 +241,12 @@ void HallMenu::addOrRefresh(const LobbyAnnouncement &a, uint64_t now)
     std::string emuLabel;
     if (!findLobbyEmulator(a.gameType, a.gameLabel, &emuLabel))
         return;
+    const LobbyRowPlan plan = lobbyRowPlan(a);
     auto *row = new HallGameItem();
     row->mLabel = a.label;
-    row->mIconUrl = lobbyFileUrl(a.hostIp, a.iconPath);
-    row->mLocalIcon = kCardRoot + a.iconPath;
-    row->mLocalGame = kCardRoot + a.romPath;
+    row->mIconUrl = plan.iconUrl;
+    row->mLocalIcon = plan.localIcon;
+    row->mLocalGame = plan.localGame;
     row->mHostIp = a.hostIp;
     row->mEmuLabel = emuLabel;
     row->mGameType = a.gameType;
@@ -258,7 +261,9 @@ void HallMenu::addOrRefresh(const LobbyAnnouncement &a, uint64_t now)
     row->mAction.mGameType = a.gameType;
     oprintf("emuitem is %s,  gametypeval = %d, gamelabelstr = %s\n", emuLabel.c_str(), a.gameType,
             a.gameLabel.c_str());
-    if (fileExists(row->mLocalIcon))
+    if (row->mLocalIcon.empty())
+        row->mBuiltinIcon = builtinIcon();
+    else if (fileExists(row->mLocalIcon))
         row->mIcon = LoadOrvaniSurfaceSpecSized(row->mLocalIcon.c_str(), kLobbyIconSide, kLobbyIconSide,
                                                 kIconFallback, true);
     else if (!mIconCache.get(row->mLocalIcon))
@@ -267,6 +272,15 @@ void HallMenu::addOrRefresh(const LobbyAnnouncement &a, uint64_t now)
     const int count = static_cast<int>(mRows.size());
     mPageEnd = std::min(mPageStart + kRowsPerPage, count) - 1;
     oprintf("currentpos=%d, pagestart=%d, endpos=%d\n", mCurrPos, mPageStart, mPageEnd);
+}
+
+OrvaniSurface *HallMenu::builtinIcon()
+{
+    // The picture a host without one names is its theme's game picture:
+    // ours stands in for it, one for all such rows.
+    if (!mBuiltinIcon)
+        mBuiltinIcon = LoadOrvaniSurfaceSpecSized(nullptr, kLobbyIconSide, kLobbyIconSide, kIconFallback, true);
+    return mBuiltinIcon;
 }
 
 void HallMenu::adoptIcons()

@@ -48,6 +48,7 @@ public:
     int mGameType = -1;
     OrvaniSurface *mIcon = nullptr; // owned; loaded when the picture was already here
     LRUCache *mIconCache = nullptr; // the page's, for a downloaded picture
+    OrvaniSurface *mBuiltinIcon = nullptr; // the page's, when the host's picture is not fetched
     ClientGameAction mAction;
     uint64_t mHeardMs = 0; // monotonic
 
@@ -96,12 +97,14 @@ private:
     void addOrRefresh(const LobbyAnnouncement &announcement, uint64_t now);
     void adoptIcons();
     void expireRows(uint64_t now);
+    OrvaniSurface *builtinIcon();
 
     LobbyListener::NetworkCheck mNetworkUp;
     bool mActive = false;       // shown: the listener should run
     uint64_t mLastRetryMs = 0;  // the last look for a network to listen on
     std::vector<HallGameItem *> mRows; // owned
     LRUCache mIconCache;
+    OrvaniSurface *mBuiltinIcon = nullptr; // owned, loaded when first needed
     BGWorkThread *mWorker;
     std::shared_ptr<LobbyIconHandover> mHandover;
     LobbyListener mListener;

@@ -3,8 +3,9 @@
 // repaired text is UTF-8 whenever what it came from was.
 #include "fuzz_check.h"
 
-#include "text_repair.h"
 #include "widget_song.h"
+
+#include "common/text_repair.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,4 +1,5 @@
 """melodyd's commands with good and bad arguments, and the song list files."""
+import glob
 import json
 import os
 import shutil
@@ -241,15 +242,19 @@ class CommandTest(unittest.TestCase):
             fifo.close()
 
 
+def remove_list_files():
+    for path in LIST_FILES:
+        for name in [path] + glob.glob(glob.escape(path) + ".unreadable*"):
+            if os.path.exists(name):
+                os.unlink(name)
+
+
 class RestartTest(unittest.TestCase):
     def setUp(self):
         install_player()
 
     def test_lists_survive_a_restart(self):
-        for path in LIST_FILES:
-            for name in (path, path + ".unreadable"):
-                if os.path.exists(name):
-                    os.unlink(name)
+        remove_list_files()
         card_song, = make_songs(MUSIC, ["on card.mp3"])
         other_song, = make_songs("/tmp/elsewhere", ["other.flac"])
         server = Server()
@@ -299,10 +304,7 @@ class ListFileTest(unittest.TestCase):
     """What the song list files hold must come back whole after a restart."""
 
     def setUp(self):
-        for path in LIST_FILES:
-            for name in (path, path + ".unreadable"):
-                if os.path.exists(name):
-                    os.unlink(name)
+        remove_list_files()
         shutil.rmtree(MUSIC, ignore_errors=True)
 
     def restart(self, steps):
@@ -336,15 +338,17 @@ class ListFileTest(unittest.TestCase):
         self.assertEqual(stored[0]["path"], "Music/new.mp3")
         self.assertEqual(stored[-1]["path"], "Music/song 04999.mp3")
 
-    def test_a_list_file_that_cannot_be_read_is_kept_aside(self):
+    def test_every_list_file_that_cannot_be_read_is_kept_aside(self):
         [new] = make_songs(MUSIC, ["new.mp3"])
-        for broken in ['[{"name": "a", "path": "Music/a.mp3"}, {"na', "{}", "\x00\x01"]:
-            with self.subTest(broken=broken):
-                write(FAVORITE, broken)
+        # Broken again after each start: no copy replaces an earlier one.
+        copies = [FAVORITE + ".unreadable", FAVORITE + ".unreadable.2", FAVORITE + ".unreadable.3"]
+        broken = ['[{"name": "a", "path": "Music/a.mp3"}, {"na', "{}", "\x00\x01"]
+        for text in broken:
+            with self.subTest(broken=text):
+                write(FAVORITE, text)
                 self.restart(lambda: tell({"cmd": "add_to_favorite", "path": new}))
-                self.assertEqual(read(FAVORITE + ".unreadable"), broken)
                 self.assertEqual([s["path"] for s in json.loads(read(FAVORITE))], ["Music/new.mp3"])
-                os.unlink(FAVORITE)
+        self.assertEqual([read(copy) for copy in copies], broken)
 
     def test_repeated_slashes_still_name_the_song_on_the_card(self):
         make_songs(MUSIC, ["a.mp3"])

@@ -1,5 +1,7 @@
 #include "deskui/network/model/lobby_announcement.h"
 
+#include "common/text_repair.h"
+
 #include <arpa/inet.h>
 #include <cjson/cJSON.h>
 
@@ -67,12 +69,18 @@ LobbyParseResult fromObject(const cJSON *root, LobbyAnnouncement *out)
         return LOBBY_BAD_ADDRESS;
     parsed.label = label;
     parsed.gameLabel = gameLabel;
+    if (!repairLobbyText(&parsed.label) || !repairLobbyText(&parsed.gameLabel))
+        return LOBBY_BAD_TEXT;
     if (parsed.label.size() > kLobbyTextMax || parsed.gameLabel.size() > kLobbyTextMax ||
         hasControlCharacter(parsed.label) || hasControlCharacter(parsed.gameLabel))
         return LOBBY_BAD_TEXT;
+    // A path that could lead off the card is a hostile host's; a picture
+    // merely outside our pictures' folder is only not fetched.
     parsed.iconPath = icon;
-    if (!isSafeIconPath(parsed.iconPath))
+    if (!isSafeLobbyPath(parsed.iconPath))
         return LOBBY_BAD_ICON_PATH;
+    if (!isSafeIconPath(parsed.iconPath))
+        parsed.iconPath.clear();
     parsed.romPath = rom;
     if (!isSafeLobbyPath(parsed.romPath))
         return LOBBY_BAD_ROM_PATH;
@@ -97,6 +105,17 @@ bool isSafeLobbyPath(const std::string &path)
             return false;
         start = end + 1;
     }
+    return true;
+}
+
+bool repairLobbyText(std::string *text)
+{
+    if (is_strict_utf8(*text))
+        return true;
+    std::string repaired;
+    if (gbk_to_utf8(*text, &repaired) != 0 || !is_strict_utf8(repaired))
+        return false;
+    *text = std::move(repaired);
     return true;
 }
 
@@ -144,9 +163,9 @@ const char *lobbyParseResultName(LobbyParseResult result)
     case LOBBY_NOT_JSON: return "not a JSON object";
     case LOBBY_MISSING_MEMBER: return "a member missing or empty";
     case LOBBY_BAD_ADDRESS: return "hostip not an IPv4 address";
-    case LOBBY_BAD_ICON_PATH: return "iconpath not a picture under Imgs/";
+    case LOBBY_BAD_ICON_PATH: return "iconpath not a path below the card";
     case LOBBY_BAD_ROM_PATH: return "rompath not a path below the card";
-    case LOBBY_BAD_TEXT: return "a label too long or with control characters";
+    case LOBBY_BAD_TEXT: return "a label too long, with control characters or not text";
     case LOBBY_BAD_TYPE: return "gametype not a game type";
     }
     return "?";
@@ -167,4 +186,16 @@ std::string lobbyFileUrl(const std::string &hostIp, const std::string &relativeP
         }
     }
     return url;
+}
+
+LobbyRowPlan lobbyRowPlan(const LobbyAnnouncement &announcement)
+{
+    static const std::string kCardRoot = "/mnt/SDCARD/";
+    LobbyRowPlan plan;
+    plan.localGame = kCardRoot + announcement.romPath;
+    if (!announcement.iconPath.empty()) {
+        plan.localIcon = kCardRoot + announcement.iconPath;
+        plan.iconUrl = lobbyFileUrl(announcement.hostIp, announcement.iconPath);
+    }
+    return plan;
 }

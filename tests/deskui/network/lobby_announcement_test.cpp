@@ -105,9 +105,6 @@ TEST(LobbyAnnouncement, HostileAndBrokenDatagramsAreDropped)
         {with("iconpath", "\"/etc/passwd.png\""), LOBBY_BAD_ICON_PATH},
         {with("iconpath", "\"Imgs/../../etc/x.png\""), LOBBY_BAD_ICON_PATH},
         {with("iconpath", "\"Imgs/GBA/..\""), LOBBY_BAD_ICON_PATH},
-        {with("iconpath", "\"Roms/GBA/x.png\""), LOBBY_BAD_ICON_PATH},
-        {with("iconpath", "\"Imgs/GBA/x.sh\""), LOBBY_BAD_ICON_PATH},
-        {with("iconpath", "\"Imgs/GBA/.png\""), LOBBY_BAD_ICON_PATH},
         {with("iconpath", "\"Imgs//x.png\""), LOBBY_BAD_ICON_PATH},
         {with("iconpath", "\"Imgs/./x.png\""), LOBBY_BAD_ICON_PATH},
         {with("iconpath", "\"Imgs/a\\nb.png\""), LOBBY_BAD_ICON_PATH},
@@ -120,6 +117,66 @@ TEST(LobbyAnnouncement, HostileAndBrokenDatagramsAreDropped)
     };
     for (const Case &c : cases)
         EXPECT_EQ(parse(c.text), c.expected) << c.text;
+}
+
+// A picture outside the pictures' folder costs the host only its picture:
+// the row is kept, nothing is fetched, and the row shows the built-in icon.
+TEST(LobbyAnnouncement, APictureOutsideImgsIsNotFetchedButTheHostIsKept)
+{
+    const struct {
+        const char *iconPath;
+        bool fetched;
+    } cases[] = {
+        {"skin/ic-game-580.png", false}, // what a host writes for a game without a picture
+        {"Roms/GBA/x.png", false},
+        {"Imgs/GBA/x.sh", false},
+        {"Imgs/GBA/.png", false},
+        {"Imgs/GBA/x.PNG", true},
+        {"Imgs/GBA/Mario Kart.jpeg", true},
+    };
+    for (const auto &c : cases) {
+        LobbyAnnouncement a;
+        ASSERT_EQ(parse(with("iconpath", std::string("\"") + c.iconPath + "\""), &a), LOBBY_OK) << c.iconPath;
+        EXPECT_EQ(a.label, "Mario Kart") << c.iconPath;
+        const LobbyRowPlan plan = lobbyRowPlan(a);
+        EXPECT_EQ(plan.localGame, "/mnt/SDCARD/Roms/GBA/Mario Kart.gba") << c.iconPath;
+        if (c.fetched) {
+            EXPECT_EQ(plan.localIcon, std::string("/mnt/SDCARD/") + c.iconPath);
+            EXPECT_EQ(plan.iconUrl, lobbyFileUrl("192.168.0.18", c.iconPath));
+        } else {
+            EXPECT_EQ(plan.localIcon, "") << c.iconPath;
+            EXPECT_EQ(plan.iconUrl, "") << c.iconPath;
+        }
+    }
+}
+
+// Labels reach the screen and the recent list: a host's label in the legacy
+// Chinese encoding is read as such, bytes that are no text at all drop it.
+TEST(LobbyAnnouncement, LabelsThatAreNotUtf8AreRepairedOrDropped)
+{
+    const std::string gbk = "\xCE\xD2\xB0\xAE";            // "我爱" in GBK
+    const std::string utf8 = "\xE6\x88\x91\xE7\x88\xB1"; // the same in UTF-8
+    const struct {
+        const char *what;
+        std::string member;
+        std::string value;
+        LobbyParseResult expected;
+        std::string kept;
+    } cases[] = {
+        {"UTF-8 stays", "label", utf8 + " Kart", LOBBY_OK, utf8 + " Kart"},
+        {"a GBK label", "label", gbk + " Kart", LOBBY_OK, utf8 + " Kart"},
+        {"a GBK emulator label", "gamelabel", gbk, LOBBY_OK, utf8},
+        {"no encoding's text", "label", "\xFF\xFF", LOBBY_BAD_TEXT, ""},
+        {"cut off", "gamelabel", "GBA\xCE", LOBBY_BAD_TEXT, ""},
+    };
+    for (const auto &c : cases) {
+        LobbyAnnouncement a;
+        ASSERT_EQ(parse(with(c.member, "\"" + c.value + "\""), &a), c.expected) << c.what;
+        if (c.expected != LOBBY_OK)
+            continue;
+        const std::string &kept = c.member == "label" ? a.label : a.gameLabel;
+        EXPECT_EQ(kept, c.kept) << c.what;
+    }
 }
 
 TEST(LobbyAnnouncement, OnlyTheFirstBytesOfADatagramCount)

@@ -3,7 +3,9 @@ hosts (tools/netplay-hosts: announcements on UDP 13588 of the sandbox's own
 loopback, the hosts' files over the web there) and the real wget: a host's
 game appears with its picture, two hosts of the same game are two rows, a
 host that stops announcing is gone 3 s later, joining writes the client's
-launch line, and hostile datagrams and pictures come to nothing."""
+launch line, a host's picture outside Imgs/ is not fetched but its row
+stays, a label in the legacy encoding is read as such, and hostile
+datagrams and pictures come to nothing."""
 import json
 import os
 import subprocess
@@ -145,6 +147,24 @@ class Lobby(unittest.TestCase):
                          ('chmod a+x "%s"; NET_PARAM="-C 127.0.0.2" "%s" "/mnt/SDCARD/Roms/GBA/Star Courier.gba"'
                           % (GBA_LAUNCH, GBA_LAUNCH)).encode())
 
+    def test_pictures_elsewhere_and_labels_in_the_legacy_encoding_keep_their_host(self):
+        menu = self.start(LOBBY_WINDOW)
+        set_hosts(
+            # What a host announces for a game without a picture: its
+            # theme's game picture.
+            host("127.0.0.2", label="No Picture", icon="skin/ic-game-580.png"),
+            host("127.0.0.3", label="Script", icon="Imgs/GBA/run.sh"),
+            # "我爱" in GBK, as a card of an older system names the game.
+            host("127.0.0.4", label="\udcce\udcd2\udcb0\udcae Kart"),
+        )
+        rows = self.settle(lambda r: len(r) == 3 and all(row["icon"] for row in r), "three rows with icons")
+        self.assertEqual([(r["label"], r["sublabel"]) for r in rows],
+                         [("No Picture", "GBA 127.0.0.2"), ("Script", "GBA 127.0.0.3"),
+                          ("\u6211\u7231 Kart", "GBA 127.0.0.4")])
+        # Only the picture under Imgs/ was asked for.
+        self.assertEqual([c[4] for c in wget_calls()], ["http://127.0.0.4/Imgs/GBA/Lobby%20Star.png"])
+        menu.shot("/tmp/lobby-built-in-icons.png")
+
     def test_hostile_datagrams_and_pictures_come_to_nothing(self):
         menu = self.start(LOBBY_WINDOW)
         # A host whose "picture" is a script: listed, its download not kept.
@@ -160,7 +180,6 @@ class Lobby(unittest.TestCase):
             host("$(reboot)"),
             host("127.0.0.5", icon="../../../../tmp/owned.png"),
             host("127.0.0.5", icon="/tmp/owned.png"),
-            host("127.0.0.5", icon="Imgs/GBA/run.sh"),
             host("127.0.0.5", rom="../../../bin/sh"),
             host("127.0.0.5", emu=""),
             host("127.0.0.5", emu="No Such Emulator"),

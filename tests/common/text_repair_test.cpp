@@ -1,4 +1,4 @@
-#include "text_repair.h"
+#include "common/text_repair.h"
 
 #include <gtest/gtest.h>
 

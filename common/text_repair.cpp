@@ -1,4 +1,4 @@
-#include "text_repair.h"
+#include "common/text_repair.h"
 
 #include "common/logger.h"
 
@@ -78,6 +78,11 @@ std::string utf8_replacing_invalid(const std::string &text)
     std::string out;
     utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(out));
     return out;
+}
+
+int gbk_to_utf8(const std::string &text, std::string *out)
+{
+    return convert("GBK", "UTF-8", text, out);
 }
 
 int fix_double_encoding(const std::string &text, std::string *out)
