@@ -9,6 +9,7 @@
 #include "shell_test_env.h"
 
 #include <cstring>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -119,6 +120,55 @@ TEST(HwSdCardTest, WritesReadsBackAndDeletesTheFile)
     runSdCardTest("/mnt/no/such/folder/testfile", progress, nullptr);
     EXPECT_TRUE(progress.done());
     EXPECT_FALSE(progress.passed());
+}
+
+// Whatever sits at the test file's name, nothing but a file of the test's
+// own is written or removed: a link to the settings file, the settings
+// file's second name, or a folder fails the test and stays as it was.
+TEST(HwSdCardTest, WritesNothingButItsOwnFile)
+{
+    const char settings[] = "/mnt/UDISK/system.json";
+    const std::string settingsText = "{\"theme\":\"../res/\"}\n";
+    mkdir("/mnt/SDCARD", 0777);
+    mkdir("/mnt/UDISK", 0777);
+    struct Case {
+        const char *what;
+        void (*lay)(const char *target);
+        bool passes;
+    };
+    const Case cases[] = {
+        {"a symbolic link to the settings file", [](const char *target) { symlink(target, kTestFile); }, false},
+        {"a dangling symbolic link",
+         [](const char *) { symlink("/mnt/UDISK/no-such-file", kTestFile); }, false},
+        {"a second name of the settings file", [](const char *target) { link(target, kTestFile); }, false},
+        {"a folder", [](const char *) { mkdir(kTestFile, 0755); }, false},
+        {"a file left by a killed test", [](const char *) { sandbox::writeFile(kTestFile, "bbbb"); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        sandbox::writeFile(settings, settingsText);
+        c.lay(settings);
+        struct stat before;
+        ASSERT_EQ(lstat(kTestFile, &before), 0);
+        SdCardTestProgress progress;
+        runSdCardTest(kTestFile, progress, nullptr);
+        EXPECT_TRUE(progress.done());
+        EXPECT_EQ(progress.passed(), c.passes);
+        EXPECT_TRUE(sandbox::readFile(settings) == settingsText) << "the settings file was written";
+        EXPECT_FALSE(sandbox::fileExists("/mnt/UDISK/no-such-file"));
+        struct stat after;
+        if (c.passes) {
+            EXPECT_NE(lstat(kTestFile, &after), 0) << "the test's own file is deleted";
+        } else {
+            ASSERT_EQ(lstat(kTestFile, &after), 0) << "what was there stays";
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_NE(std::string(progress.failure), "") << "the reason is given";
+        }
+        rmdir(kTestFile);
+        unlink(kTestFile);
+    }
+    sandbox::removeFile(settings);
 }
 
 TEST(HwKeyTest, FlagMarksExitAndRumble)
