@@ -26,6 +26,7 @@
 #include "deskui/network/model/bt_link.h"
 #include "deskui/network/network_pages.h"
 #include "deskui/shell/background.h"
+#include "deskui/shell/background_music.h"
 #include "deskui/shell/device_utils.h"
 #include "deskui/shell/event_pump.h"
 #include "deskui/shell/joystick.h"
@@ -211,9 +212,8 @@ void setupDevice()
 void startBackgroundMusic()
 {
     int volume = GetKeyShm(&gShmInfo, SLOT_BGM_VOLUME) * 64 / 20;
-    if (gBGMMusic)
-        Mix_PlayMusic(gBGMMusic, -1);
-    Mix_VolumeMusic(volume);
+    restartBackgroundMusic();
+    setMusicVolume(volume);
     oprintf("restore background music volume %d\n", volume);
 }
 

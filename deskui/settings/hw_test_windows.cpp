@@ -4,6 +4,7 @@
 #include "common/logger.h"
 #include "common/settings_store.h"
 #include "deskui/settings/hw_test_results.h"
+#include "deskui/shell/background_music.h"
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/lang.h"
 #include "deskui/shell/screen.h"
@@ -11,7 +12,6 @@
 #include "deskui/shell/text.h"
 #include "deskui/shell/theme.h"
 
-#include <SDL2/SDL_mixer.h>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -327,12 +327,9 @@ int LCDTestWindow::draw()
 
 SoundTestWindow::SoundTestWindow() : HwTestWindow(-1)
 {
-    Mix_PauseMusic();
-    if (gBGMMusic)
-        Mix_PlayMusic(gBGMMusic, -1);
-    int volume = (mSteps % 3 + 1) * 128 / 3;
-    oprintf("play music vollume %d\n", volume);
-    Mix_VolumeMusic(volume);
+    pauseBackgroundMusic();
+    restartBackgroundMusic();
+    playStepVolume();
     mTimer = SDL_AddTimer(kSoundStepMs, tick, this);
 }
 
@@ -341,19 +338,30 @@ SoundTestWindow::~SoundTestWindow()
     if (mTimer)
         SDL_RemoveTimer(mTimer);
     int volume = GetKeyShm(&gShmInfo, SLOT_BGM_VOLUME) * 64 / 20;
-    if (gBGMMusic)
-        Mix_PlayMusic(gBGMMusic, -1);
-    Mix_VolumeMusic(volume);
+    restartBackgroundMusic();
+    setMusicVolume(volume);
     oprintf("restore volume %d\n", volume);
+}
+
+void SoundTestWindow::playStepVolume()
+{
+    mStepsPlayed = mSteps;
+    int volume = (mStepsPlayed % 3 + 1) * 128 / 3;
+    oprintf("play music vollume %d\n", volume);
+    setMusicVolume(volume);
+}
+
+void SoundTestWindow::refresh()
+{
+    if (mSteps != mStepsPlayed)
+        playStepVolume();
 }
 
 Uint32 SoundTestWindow::tick(Uint32 interval, void *self)
 {
-    auto *window = static_cast<SoundTestWindow *>(self);
-    int steps = ++window->mSteps;
-    int volume = (steps % 3 + 1) * 128 / 3;
-    oprintf("play music vollume %d\n", volume);
-    Mix_VolumeMusic(volume);
+    // SDL's timer thread only counts and wakes the window; the volume is
+    // set by the user-interface thread, which may be reopening the mixer.
+    ++static_cast<SoundTestWindow *>(self)->mSteps;
     postRedraw();
     return interval;
 }

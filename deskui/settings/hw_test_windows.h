@@ -77,13 +77,18 @@ public:
     ~SoundTestWindow() override;
     int eventHandling() override;
     int draw() override;
+    // Sets the volume of a level the timer has moved on to.
+    void refresh() override;
     int handleEvent(const SDL_Event &event);
     int steps() const { return mSteps; }
+    // SDL's timer callback of the six-second levels.
+    static Uint32 tick(Uint32 interval, void *self);
 
 private:
     std::atomic<int> mSteps{0};
+    int mStepsPlayed = 0;
     SDL_TimerID mTimer = 0;
-    static Uint32 tick(Uint32 interval, void *self);
+    void playStepVolume();
 };
 
 // Seven keys of a USB keyboard in order, twelve seconds each.

@@ -5,9 +5,12 @@
 #include "deskui/settings/hw_test_results.h"
 #include "deskui/settings/hw_test_windows.h"
 #include "deskui/shell/command_codes.h"
+#include "deskui/shell/event_pump.h"
+#include "deskui/shell/theme.h"
 #include "sandbox_support.h"
 #include "shell_test_env.h"
 
+#include <SDL2/SDL_mixer.h>
 #include <cstring>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
@@ -211,6 +214,40 @@ TEST(HwKeyTest, FlagMarksExitAndRumble)
         EXPECT_TRUE(sandbox::fileExists(flag));
     }
     EXPECT_FALSE(sandbox::fileExists(flag));
+}
+
+// The level steps come from SDL's timer thread, which only counts them:
+// the user-interface thread sets each level's volume at its next frame, so
+// no mixer call runs beside an output change that closes and reopens the
+// mixer. A closed mixer is not called at all.
+TEST(HwSoundTest, TheTimerLeavesTheMixerToTheInterfaceThread)
+{
+    shelltest::loadBuiltInSkin();
+    ASSERT_NE(gBGMMusic, nullptr);
+    Mix_HaltMusic();
+    Mix_VolumeMusic(5);
+    smixeropend = false;
+    {
+        SoundTestWindow closed;
+        EXPECT_EQ(Mix_PlayingMusic(), 0);
+        EXPECT_EQ(Mix_VolumeMusic(-1), 5);
+    }
+    EXPECT_EQ(Mix_PlayingMusic(), 0) << "closing called a closed mixer";
+    smixeropend = true;
+
+    SoundTestWindow sound;
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    const int levels[] = {42, 85, 128, 42};
+    EXPECT_EQ(Mix_VolumeMusic(-1), levels[0]);
+    for (int step = 1; step <= 3; ++step) {
+        SCOPED_TRACE(step);
+        SoundTestWindow::tick(6000, &sound);
+        EXPECT_EQ(sound.steps(), step);
+        EXPECT_EQ(Mix_VolumeMusic(-1), levels[step - 1]) << "the timer thread called the mixer";
+        sound.refresh();
+        EXPECT_EQ(Mix_VolumeMusic(-1), levels[step]);
+    }
+    shelltest::emptyEventQueue();
 }
 
 TEST(HwTests, LcdSoundAndUsbKeyboardVerdicts)
