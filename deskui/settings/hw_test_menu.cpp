@@ -9,6 +9,7 @@
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/screen.h"
 #include "deskui/shell/status_bar.h"
+#include "deskui/shell/storage_mounts.h"
 #include "deskui/shell/text.h"
 #include "deskui/shell/theme.h"
 #include "deskui/shell/window.h"
@@ -30,22 +31,6 @@ const SDL_Color kGreyed = {128, 128, 128, 255};
 
 enum Row { kKeyRow, kLcdRow, kSoundRow, kUsbRow, kSdRow, kStressRow };
 
-bool mountedAt(const char *folder)
-{
-    FILE *fp = fopen("/proc/mounts", "re");
-    if (!fp)
-        return false;
-    char line[1024];
-    bool found = false;
-    while (!found && fgets(line, sizeof line, fp)) {
-        char device[512], point[512];
-        if (sscanf(line, "%511s %511s", device, point) == 2 && strcmp(point, folder) == 0)
-            found = true;
-    }
-    fclose(fp);
-    return found;
-}
-
 void pushWindow(OrvanisWindow *window)
 {
     if (!gWinList) {
@@ -60,14 +45,16 @@ void pushWindow(OrvanisWindow *window)
 // test's running time) at the right.
 class HwTestRow : public SettingRow {
 public:
-    HwTestRow(OrvaniSurface *focused, OrvaniSurface *normal, const char *label, int row, const int *stressSeconds)
-        : SettingRow(nullptr, focused, normal), mLabel(label), mRow(row), mStressSeconds(stressSeconds)
+    HwTestRow(OrvaniSurface *focused, OrvaniSurface *normal, const char *label, int row, const int *stressSeconds,
+              const bool *sdCardTestAvailable)
+        : SettingRow(nullptr, focused, normal), mLabel(label), mRow(row), mStressSeconds(stressSeconds),
+          mSdCardTestAvailable(sdCardTestAvailable)
     {
     }
     void draw(SDL_Rect &rect, bool focused) override
     {
         drawBackground(rect, focused);
-        SDL_Color labelColour = mRow == kSdRow && !sdCardTestAvailable() ? kGreyed : gListColorTxt;
+        SDL_Color labelColour = mRow == kSdRow && !*mSdCardTestAvailable ? kGreyed : gListColorTxt;
         DrawString(gListFontTxt, {rect.x + 40, rect.y, rect.w - 40, rect.h}, mLabel, labelColour, ALIGN_LEFT_MIDDLE);
         std::string status;
         SDL_Color colour = gListColorTxt;
@@ -85,13 +72,14 @@ private:
     const char *mLabel;
     int mRow;
     const int *mStressSeconds;
+    const bool *mSdCardTestAvailable;
 };
 } // namespace
 
 bool sdCardTestAvailable()
 {
     bool onSpiNand = access("/sys/devices/soc/spinand/modalias", F_OK) == 0;
-    bool mounted = mountedAt("/mnt/SDCARD");
+    bool mounted = mountPointListed("/proc/mounts", "/mnt/SDCARD");
     oprintf("systemOnSPINand %d, isSDCardMounted %d\n", onSpiNand ? 1 : 0, mounted ? 1 : 0);
     return !onSpiNand || mounted;
 }
@@ -101,10 +89,16 @@ HardwareTestMenu::HardwareTestMenu()
     readHardwareTestStatus();
     int seconds = stressRunSeconds();
     mStressSeconds = seconds < 0 ? 0 : seconds;
+    mSdCardTestAvailable = sdCardTestAvailable();
     const char *const labels[] = {"Key Test", "LCD Test", "Sound Test", "Usb Host Test", "SD Card Test",
                                   "Stress Test"};
     for (int row = 0; row < 6; ++row)
-        addRow(new HwTestRow(mRowFocusedBg, mRowNormalBg, labels[row], row, &mStressSeconds));
+        addRow(new HwTestRow(mRowFocusedBg, mRowNormalBg, labels[row], row, &mStressSeconds, &mSdCardTestAvailable));
+}
+
+void HardwareTestMenu::storageChanged()
+{
+    mSdCardTestAvailable = sdCardTestAvailable();
 }
 
 int HardwareTestMenu::select()
@@ -120,7 +114,7 @@ int HardwareTestMenu::select()
         pushWindow(new SDLKeyTestWindow());
         return -1;
     case kSdRow:
-        if (sdCardTestAvailable())
+        if (mSdCardTestAvailable)
             pushWindow(new SDCardTestWindow());
         return -1;
     case kStressRow: {

@@ -106,6 +106,7 @@ int SettingMenu::handleSettingCode(int code)
     case CODE_SDCARD_REMOVED:
     case CODE_EXTUDISK_MOUNTED:
     case CODE_EXTUDISK_REMOVED:
+        storageChanged();
         result = code;
         break;
     default:

@@ -50,6 +50,9 @@ public:
 protected:
     // Builds the rows again; pages whose rows depend on state replace it.
     virtual void rebuildRows() {}
+    // A card or the external storage came or went (before the event goes
+    // on to the window); pages that show what is mounted replace it.
+    virtual void storageChanged() {}
 
 private:
     bool mRebuildPending = false;

@@ -2,6 +2,7 @@
 // bytes of the file, the device check on reading it, the SD card test's
 // write and read-back, and the keys of the key, LCD, sound and USB
 // keyboard tests.
+#include "deskui/settings/hw_test_menu.h"
 #include "deskui/settings/hw_test_results.h"
 #include "deskui/settings/hw_test_windows.h"
 #include "deskui/shell/command_codes.h"
@@ -248,6 +249,46 @@ TEST(HwSoundTest, TheTimerLeavesTheMixerToTheInterfaceThread)
         EXPECT_EQ(Mix_VolumeMusic(-1), levels[step]);
     }
     shelltest::emptyEventQueue();
+}
+
+// The list looks the card up when it opens and when storage comes or goes,
+// not at every frame (each look-up reads the mount table and logs a line).
+TEST(HwTestList, TheCardIsLookedUpOnOpeningAndOnStorageEvents)
+{
+    shelltest::loadBuiltInSkin();
+    const char spiNand[] = "/sys/devices/soc/spinand/modalias";
+    sandbox::removeFile(spiNand);
+    mkdir("/mnt/SDCARD", 0777);
+    WindowStack stack;
+    WindowStack *saved = gWinList;
+    gWinList = &stack;
+    testing::internal::CaptureStdout();
+    {
+        HardwareTestMenu list;
+        list.mCurrPos = 4; // SD Card Test
+        EXPECT_TRUE(list.sdCardTestShownAvailable());
+        // From now on the system runs from SPI NAND with no card mounted
+        // (none is in the sandbox's mount table).
+        sandbox::writeFile(spiNand, "spinand\n");
+        for (int frame = 0; frame < 5; ++frame)
+            list.draw();
+        EXPECT_TRUE(list.sdCardTestShownAvailable());
+        EXPECT_EQ(list.handleSettingCode(CODE_SDCARD_REMOVED), CODE_SDCARD_REMOVED) << "the tab window still hears it";
+        EXPECT_FALSE(list.sdCardTestShownAvailable());
+        list.select();
+        EXPECT_TRUE(stack.empty()) << "the SD card test opened without a card";
+        sandbox::removeFile(spiNand);
+        list.handleSettingCode(CODE_SDCARD_MOUNTED);
+        EXPECT_TRUE(list.sdCardTestShownAvailable());
+        for (int frame = 0; frame < 5; ++frame)
+            list.draw();
+    }
+    std::string log = testing::internal::GetCapturedStdout();
+    int lookUps = 0;
+    for (size_t at = log.find("systemOnSPINand"); at != std::string::npos; at = log.find("systemOnSPINand", at + 1))
+        ++lookUps;
+    EXPECT_EQ(lookUps, 3) << log;
+    gWinList = saved;
 }
 
 TEST(HwTests, LcdSoundAndUsbKeyboardVerdicts)
