@@ -14,8 +14,8 @@
 #include "deskui/shell/theme.h"
 #include "deskui/shell/window.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -24,6 +24,8 @@ const char kStressTestLine[] =
 
 namespace {
 const char kStressGame[] = "/mnt/SDCARD/test/dino.zip";
+const char kRowBgFocused[] = "skin/list-item-1line-sort-bg-f.png";
+const char kRowBgNormal[] = "skin/list-item-1line-sort-bg-n.png";
 const SDL_Color kFail = {255, 0, 0, 255};
 const SDL_Color kPass = {0, 255, 0, 255};
 const SDL_Color kUntested = {64, 64, 64, 255};
@@ -84,8 +86,12 @@ bool sdCardTestAvailable()
     return !onSpiNand || mounted;
 }
 
-HardwareTestMenu::HardwareTestMenu()
+HardwareTestMenu::HardwareTestMenu() : SettingMenu(kRowBgFocused, kRowBgNormal)
 {
+    // The rows are as wide as their backgrounds, so each verdict ends
+    // inside its row.
+    if (mRowNormalBg)
+        mListRect.w = std::min(mListRect.w, mRowNormalBg->getWidth() + 2 * kRowInset);
     readHardwareTestStatus();
     int seconds = stressRunSeconds();
     mStressSeconds = seconds < 0 ? 0 : seconds;

@@ -1,6 +1,8 @@
 #pragma once
 // The hardware test list (window type 19, built when a saved window stack
-// names it) and the System page's action that opens the key test.
+// names it), its rows on the sorted list's row backgrounds
+// ("skin/list-item-1line-sort-bg-f.png" and -n), and the System page's
+// action that opens the key test.
 #include "deskui/settings/setting_menu.h"
 #include "deskui/shell/action.h"
 

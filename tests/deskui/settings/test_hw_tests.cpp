@@ -13,6 +13,7 @@
 
 #include <SDL2/SDL_mixer.h>
 #include <cstring>
+#include <vector>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -289,6 +290,33 @@ TEST(HwTestList, TheCardIsLookedUpOnOpeningAndOnStorageEvents)
         ++lookUps;
     EXPECT_EQ(lookUps, 3) << log;
     gWinList = saved;
+}
+
+// The list's rows are the sorted list's one-line rows (848 pixels wide in
+// the built-in theme), not the settings pages' long ones, and every row's
+// verdict ends inside its background.
+TEST(HwTestList, RowsAreTheOneLineSortedRows)
+{
+    shelltest::loadBuiltInSkin();
+    OrvaniSurface *sorted = LoadOrvaniSurface("../res/", "skin/list-item-1line-sort-bg-n.png");
+    ASSERT_NE(sorted, nullptr);
+    const int width = sorted->getWidth(), height = sorted->getHeight();
+    delete sorted;
+    HardwareTestMenu list;
+    list.mCurrPos = 0;
+    shelltest::clearScreen();
+    list.draw();
+    std::vector<uint32_t> screen = shelltest::readScreen();
+    for (int row = 0; row < 6; ++row) {
+        SCOPED_TRACE(row);
+        const int top = 80 + 96 * row;
+        shelltest::Box lit = shelltest::litBox(screen, {0, top, 1280, 96});
+        ASSERT_FALSE(lit.empty());
+        EXPECT_EQ(lit.x0, 10);
+        EXPECT_EQ(lit.x1, 10 + width - 1) << "the row is drawn wider than its background";
+        EXPECT_EQ(lit.y0, top + (96 - height) / 2);
+        EXPECT_EQ(lit.y1, top + (96 - height) / 2 + height - 1);
+    }
 }
 
 TEST(HwTests, LcdSoundAndUsbKeyboardVerdicts)
