@@ -25,6 +25,7 @@
 #include "deskui/library/scanning_screen.h"
 #include "deskui/network/model/bt_link.h"
 #include "deskui/network/network_pages.h"
+#include "deskui/settings/joypad_calibration_file.h"
 #include "deskui/shell/background.h"
 #include "deskui/shell/background_music.h"
 #include "deskui/shell/device_utils.h"
@@ -279,6 +280,7 @@ void removeLeftoverSaves()
     for (const char *path : {SYSTEM_SETTINGS_FILE, FAVOURITES_FILE, RECENT_LIST_FILE, LIST_POSITIONS_FILE,
                              WINDOW_STATE_FILE, HANDOFF_FILE})
         removeLeftoverTemporaries(path);
+    removeLeftoverCalibrationTemporaries();
 }
 
 void cleanup(int code)
