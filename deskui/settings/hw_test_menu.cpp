@@ -56,8 +56,6 @@ public:
     void draw(SDL_Rect &rect, bool focused) override
     {
         drawBackground(rect, focused);
-        SDL_Color labelColour = mRow == kSdRow && !*mSdCardTestAvailable ? kGreyed : gListColorTxt;
-        DrawString(gListFontTxt, {rect.x + 40, rect.y, rect.w - 40, rect.h}, mLabel, labelColour, ALIGN_LEFT_MIDDLE);
         std::string status;
         SDL_Color colour = gListColorTxt;
         if (mRow == kStressRow) {
@@ -67,7 +65,12 @@ public:
             status = verdict == 1 ? "PASS" : verdict == -1 ? "FAIL" : "UNTEST";
             colour = verdict == 1 ? kPass : verdict == -1 ? kFail : kUntested;
         }
-        DrawString(gListFontTxt, {rect.x, rect.y, rect.w - 40, rect.h}, status.c_str(), colour, ALIGN_RIGHT_MIDDLE);
+        int statusX = rect.x + rect.w - 40 -
+                      DrawString(gListFontTxt, {rect.x, rect.y, rect.w - 40, rect.h}, status.c_str(), colour,
+                                 ALIGN_RIGHT_MIDDLE);
+        SDL_Color labelColour = mRow == kSdRow && !*mSdCardTestAvailable ? kGreyed : gListColorTxt;
+        DrawStringClipped(gListFontTxt, {rect.x + 40, rect.y, statusX - 20 - (rect.x + 40), rect.h}, mLabel,
+                          labelColour, ALIGN_LEFT_MIDDLE);
     }
 
 private:
