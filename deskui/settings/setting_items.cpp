@@ -33,8 +33,8 @@ void drawCentredAt(OrvaniSurface *image, int x, const SDL_Rect &row)
     image->render(nullptr, &at, true);
 }
 
-// The label from x + 40 up to right (a row's x), cut there: a long name
-// never runs over what follows it or off the row.
+// The label from the row's x + 40 up to the screen column right, cut
+// there: a long name never runs over what follows it or off the row.
 void drawLabel(const SDL_Rect &row, const char *text, int right)
 {
     SDL_Rect at = {row.x + kLabelX, row.y, right - (row.x + kLabelX), row.h};
