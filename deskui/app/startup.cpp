@@ -25,7 +25,9 @@
 #include "deskui/library/scanning_screen.h"
 #include "deskui/network/model/bt_link.h"
 #include "deskui/network/network_pages.h"
+#include "deskui/settings/joypad_calibration_file.h"
 #include "deskui/shell/background.h"
+#include "deskui/shell/background_music.h"
 #include "deskui/shell/device_utils.h"
 #include "deskui/shell/event_pump.h"
 #include "deskui/shell/joystick.h"
@@ -211,9 +213,8 @@ void setupDevice()
 void startBackgroundMusic()
 {
     int volume = GetKeyShm(&gShmInfo, SLOT_BGM_VOLUME) * 64 / 20;
-    if (gBGMMusic)
-        Mix_PlayMusic(gBGMMusic, -1);
-    Mix_VolumeMusic(volume);
+    restartBackgroundMusic();
+    setMusicVolume(volume);
     oprintf("restore background music volume %d\n", volume);
 }
 
@@ -279,6 +280,7 @@ void removeLeftoverSaves()
     for (const char *path : {SYSTEM_SETTINGS_FILE, FAVOURITES_FILE, RECENT_LIST_FILE, LIST_POSITIONS_FILE,
                              WINDOW_STATE_FILE, HANDOFF_FILE})
         removeLeftoverTemporaries(path);
+    removeLeftoverCalibrationTemporaries();
 }
 
 void cleanup(int code)

@@ -9,12 +9,13 @@
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/screen.h"
 #include "deskui/shell/status_bar.h"
+#include "deskui/shell/storage_mounts.h"
 #include "deskui/shell/text.h"
 #include "deskui/shell/theme.h"
 #include "deskui/shell/window.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -23,28 +24,14 @@ const char kStressTestLine[] =
 
 namespace {
 const char kStressGame[] = "/mnt/SDCARD/test/dino.zip";
+const char kRowBgFocused[] = "skin/list-item-1line-sort-bg-f.png";
+const char kRowBgNormal[] = "skin/list-item-1line-sort-bg-n.png";
 const SDL_Color kFail = {255, 0, 0, 255};
 const SDL_Color kPass = {0, 255, 0, 255};
 const SDL_Color kUntested = {64, 64, 64, 255};
 const SDL_Color kGreyed = {128, 128, 128, 255};
 
 enum Row { kKeyRow, kLcdRow, kSoundRow, kUsbRow, kSdRow, kStressRow };
-
-bool mountedAt(const char *folder)
-{
-    FILE *fp = fopen("/proc/mounts", "re");
-    if (!fp)
-        return false;
-    char line[1024];
-    bool found = false;
-    while (!found && fgets(line, sizeof line, fp)) {
-        char device[512], point[512];
-        if (sscanf(line, "%511s %511s", device, point) == 2 && strcmp(point, folder) == 0)
-            found = true;
-    }
-    fclose(fp);
-    return found;
-}
 
 void pushWindow(OrvanisWindow *window)
 {
@@ -60,15 +47,15 @@ void pushWindow(OrvanisWindow *window)
 // test's running time) at the right.
 class HwTestRow : public SettingRow {
 public:
-    HwTestRow(OrvaniSurface *focused, OrvaniSurface *normal, const char *label, int row, const int *stressSeconds)
-        : SettingRow(nullptr, focused, normal), mLabel(label), mRow(row), mStressSeconds(stressSeconds)
+    HwTestRow(OrvaniSurface *focused, OrvaniSurface *normal, const char *label, int row, const int *stressSeconds,
+              const bool *sdCardTestAvailable)
+        : SettingRow(nullptr, focused, normal), mLabel(label), mRow(row), mStressSeconds(stressSeconds),
+          mSdCardTestAvailable(sdCardTestAvailable)
     {
     }
     void draw(SDL_Rect &rect, bool focused) override
     {
         drawBackground(rect, focused);
-        SDL_Color labelColour = mRow == kSdRow && !sdCardTestAvailable() ? kGreyed : gListColorTxt;
-        DrawString(gListFontTxt, {rect.x + 40, rect.y, rect.w - 40, rect.h}, mLabel, labelColour, ALIGN_LEFT_MIDDLE);
         std::string status;
         SDL_Color colour = gListColorTxt;
         if (mRow == kStressRow) {
@@ -78,33 +65,49 @@ public:
             status = verdict == 1 ? "PASS" : verdict == -1 ? "FAIL" : "UNTEST";
             colour = verdict == 1 ? kPass : verdict == -1 ? kFail : kUntested;
         }
-        DrawString(gListFontTxt, {rect.x, rect.y, rect.w - 40, rect.h}, status.c_str(), colour, ALIGN_RIGHT_MIDDLE);
+        int statusX = rect.x + rect.w - 40 -
+                      DrawString(gListFontTxt, {rect.x, rect.y, rect.w - 40, rect.h}, status.c_str(), colour,
+                                 ALIGN_RIGHT_MIDDLE);
+        SDL_Color labelColour = mRow == kSdRow && !*mSdCardTestAvailable ? kGreyed : gListColorTxt;
+        DrawStringClipped(gListFontTxt, {rect.x + 40, rect.y, statusX - 20 - (rect.x + 40), rect.h}, mLabel,
+                          labelColour, ALIGN_LEFT_MIDDLE);
     }
 
 private:
     const char *mLabel;
     int mRow;
     const int *mStressSeconds;
+    const bool *mSdCardTestAvailable;
 };
 } // namespace
 
 bool sdCardTestAvailable()
 {
     bool onSpiNand = access("/sys/devices/soc/spinand/modalias", F_OK) == 0;
-    bool mounted = mountedAt("/mnt/SDCARD");
+    bool mounted = mountPointListed("/proc/mounts", "/mnt/SDCARD");
     oprintf("systemOnSPINand %d, isSDCardMounted %d\n", onSpiNand ? 1 : 0, mounted ? 1 : 0);
     return !onSpiNand || mounted;
 }
 
-HardwareTestMenu::HardwareTestMenu()
+HardwareTestMenu::HardwareTestMenu() : SettingMenu(kRowBgFocused, kRowBgNormal)
 {
+    // The rows are as wide as their backgrounds, so each verdict ends
+    // inside its row.
+    if (mRowNormalBg)
+        mListRect.w = std::min(mListRect.w, mRowNormalBg->getWidth() + 2 * kRowInset);
     readHardwareTestStatus();
     int seconds = stressRunSeconds();
     mStressSeconds = seconds < 0 ? 0 : seconds;
+    mSdCardTestAvailable = sdCardTestAvailable();
     const char *const labels[] = {"Key Test", "LCD Test", "Sound Test", "Usb Host Test", "SD Card Test",
                                   "Stress Test"};
     for (int row = 0; row < 6; ++row)
-        addRow(new HwTestRow(mRowFocusedBg, mRowNormalBg, labels[row], row, &mStressSeconds));
+        addRow(new HwTestRow(mRowFocusedBg, mRowNormalBg, labels[row], row, &mStressSeconds, &mSdCardTestAvailable));
+}
+
+void HardwareTestMenu::storageChanged()
+{
+    mSdCardTestAvailable = sdCardTestAvailable();
 }
 
 int HardwareTestMenu::select()
@@ -120,7 +123,7 @@ int HardwareTestMenu::select()
         pushWindow(new SDLKeyTestWindow());
         return -1;
     case kSdRow:
-        if (sdCardTestAvailable())
+        if (mSdCardTestAvailable)
             pushWindow(new SDCardTestWindow());
         return -1;
     case kStressRow: {

@@ -4,6 +4,7 @@
 #include "common/logger.h"
 #include "common/settings_store.h"
 #include "deskui/settings/hw_test_results.h"
+#include "deskui/shell/background_music.h"
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/lang.h"
 #include "deskui/shell/screen.h"
@@ -11,11 +12,8 @@
 #include "deskui/shell/text.h"
 #include "deskui/shell/theme.h"
 
-#include <SDL2/SDL_mixer.h>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -25,9 +23,6 @@ const char kFnGpio[] = "/sys/class/gpio/gpio243/value";
 constexpr int kStrExit = 148;
 constexpr int kSoundStepMs = 6000;
 constexpr int kUsbKeySeconds = 12;
-constexpr int kSdBlocks = 2048;
-constexpr int kSdBlockSize = 1024;
-constexpr int kSdBytes = kSdBlocks * kSdBlockSize;
 
 const char *themeFolder()
 {
@@ -86,12 +81,6 @@ int keyUpOrUserCode(const SDL_Event &event)
 int pollOne(SDL_Event &event)
 {
     return SDL_PollEvent(&event);
-}
-
-long long monotonicMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 void postRedraw()
@@ -338,12 +327,9 @@ int LCDTestWindow::draw()
 
 SoundTestWindow::SoundTestWindow() : HwTestWindow(-1)
 {
-    Mix_PauseMusic();
-    if (gBGMMusic)
-        Mix_PlayMusic(gBGMMusic, -1);
-    int volume = (mSteps % 3 + 1) * 128 / 3;
-    oprintf("play music vollume %d\n", volume);
-    Mix_VolumeMusic(volume);
+    pauseBackgroundMusic();
+    restartBackgroundMusic();
+    playStepVolume();
     mTimer = SDL_AddTimer(kSoundStepMs, tick, this);
 }
 
@@ -352,19 +338,30 @@ SoundTestWindow::~SoundTestWindow()
     if (mTimer)
         SDL_RemoveTimer(mTimer);
     int volume = GetKeyShm(&gShmInfo, SLOT_BGM_VOLUME) * 64 / 20;
-    if (gBGMMusic)
-        Mix_PlayMusic(gBGMMusic, -1);
-    Mix_VolumeMusic(volume);
+    restartBackgroundMusic();
+    setMusicVolume(volume);
     oprintf("restore volume %d\n", volume);
+}
+
+void SoundTestWindow::playStepVolume()
+{
+    mStepsPlayed = mSteps;
+    int volume = (mStepsPlayed % 3 + 1) * 128 / 3;
+    oprintf("play music vollume %d\n", volume);
+    setMusicVolume(volume);
+}
+
+void SoundTestWindow::refresh()
+{
+    if (mSteps != mStepsPlayed)
+        playStepVolume();
 }
 
 Uint32 SoundTestWindow::tick(Uint32 interval, void *self)
 {
-    auto *window = static_cast<SoundTestWindow *>(self);
-    int steps = ++window->mSteps;
-    int volume = (steps % 3 + 1) * 128 / 3;
-    oprintf("play music vollume %d\n", volume);
-    Mix_VolumeMusic(volume);
+    // SDL's timer thread only counts and wakes the window; the volume is
+    // set by the user-interface thread, which may be reopening the mixer.
+    ++static_cast<SoundTestWindow *>(self)->mSteps;
     postRedraw();
     return interval;
 }
@@ -466,70 +463,6 @@ int SDLKeyTestWindow::draw()
     return 0;
 }
 
-bool SdCardTestProgress::passed() const
-{
-    return written == kSdBytes && read == kSdBytes && matched;
-}
-
-void runSdCardTest(const char *path, SdCardTestProgress &progress, void (*notify)())
-{
-    oprintf("test_thread\n");
-    char block[kSdBlockSize];
-    memset(block, 'b', sizeof block);
-    long long start = monotonicMs();
-    long long lastNotice = start;
-    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    for (int i = 0; fd >= 0 && i < kSdBlocks; ++i) {
-        if (write(fd, block, sizeof block) != static_cast<ssize_t>(sizeof block))
-            break;
-        progress.written += kSdBlockSize;
-        if (notify && monotonicMs() - lastNotice >= 100) {
-            lastNotice = monotonicMs();
-            notify();
-        }
-    }
-    if (fd >= 0) {
-        // On the card, not only in the page cache, and dropped from the
-        // cache, so the read below comes from the card.
-        fsync(fd);
-        posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-        close(fd);
-    }
-    progress.writeMs = static_cast<int>(monotonicMs() - start);
-    oprintf("write %d bytes take %d ms\n", progress.written.load(), progress.writeMs.load());
-    progress.writeDone = true;
-    if (notify)
-        notify();
-
-    start = lastNotice = monotonicMs();
-    fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd >= 0)
-        posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    char back[kSdBlockSize];
-    for (int i = 0; fd >= 0 && i < kSdBlocks; ++i) {
-        ssize_t got = read(fd, back, sizeof back);
-        if (got != static_cast<ssize_t>(sizeof back))
-            break;
-        if (memcmp(back, block, sizeof back) != 0) {
-            progress.matched = false;
-            break;
-        }
-        progress.read += kSdBlockSize;
-        if (notify && monotonicMs() - lastNotice >= 100) {
-            lastNotice = monotonicMs();
-            notify();
-        }
-    }
-    if (fd >= 0)
-        close(fd);
-    unlink(path);
-    progress.readMs = static_cast<int>(monotonicMs() - start);
-    oprintf("read %d bytes take %d ms\n", progress.read.load(), progress.readMs.load());
-    progress.readDone = true;
-    if (notify)
-        notify();
-}
-
 SDCardTestWindow::SDCardTestWindow() : HwTestWindow(-1)
 {
     mThread = SDL_CreateThread(run, "sdcardtestthread", this);
@@ -584,5 +517,7 @@ int SDCardTestWindow::draw()
     else
         snprintf(line, sizeof line, "read speed %.2f MB/s", speed(mProgress.read, mProgress.readMs));
     drawCentred(line, 360);
+    if (mProgress.done() && mProgress.failure[0])
+        drawCentred(mProgress.failure, 440);
     return 0;
 }

@@ -2,6 +2,7 @@
 // The hardware test windows. Each reads SDL's events itself, one a frame,
 // instead of the event pump's command codes, so that every key of the
 // device (the power and volume keys too) and a USB keyboard's keys reach it.
+#include "deskui/settings/sd_card_test.h"
 #include "deskui/shell/window.h"
 
 #include <SDL2/SDL.h>
@@ -76,13 +77,18 @@ public:
     ~SoundTestWindow() override;
     int eventHandling() override;
     int draw() override;
+    // Sets the volume of a level the timer has moved on to.
+    void refresh() override;
     int handleEvent(const SDL_Event &event);
     int steps() const { return mSteps; }
+    // SDL's timer callback of the six-second levels.
+    static Uint32 tick(Uint32 interval, void *self);
 
 private:
     std::atomic<int> mSteps{0};
+    int mStepsPlayed = 0;
     SDL_TimerID mTimer = 0;
-    static Uint32 tick(Uint32 interval, void *self);
+    void playStepVolume();
 };
 
 // Seven keys of a USB keyboard in order, twelve seconds each.
@@ -100,26 +106,6 @@ private:
     SDL_TimerID mTimer = 0;
     static Uint32 tick(Uint32 interval, void *self);
 };
-
-// What the SD card test has done so far; written by its thread alone.
-struct SdCardTestProgress {
-    std::atomic<int> written{0};
-    std::atomic<int> read{0};
-    std::atomic<int> writeMs{0};
-    std::atomic<int> readMs{0};
-    std::atomic<bool> matched{true};
-    std::atomic<bool> writeDone{false};
-    std::atomic<bool> readDone{false};
-    bool done() const { return writeDone && readDone; }
-    // 2 MiB written, 2 MiB read, every block as written.
-    bool passed() const;
-};
-
-// The write and read-back of the SD card test, on any thread: the test
-// file is flushed and dropped from the page cache before it is read, so the
-// card itself answers, and it is deleted afterwards whatever the verdict.
-// notify, when set, is called at most every 100 ms of progress and at the end.
-void runSdCardTest(const char *path, SdCardTestProgress &progress, void (*notify)());
 
 // Writes 2 MiB to the card, reads it back from the card and compares.
 class SDCardTestWindow : public HwTestWindow {

@@ -53,3 +53,9 @@ int joypad_save_calibration(const char *path, const StickCalibration &calibratio
     oprintf("saved %s\n", path);
     return 0;
 }
+
+int removeLeftoverCalibrationTemporaries()
+{
+    return removeLeftoverTemporaries(STICK_CALIBRATION_LEFT_FILE) +
+           removeLeftoverTemporaries(STICK_CALIBRATION_RIGHT_FILE);
+}

@@ -12,3 +12,8 @@ StickCalibration pk_read_cal_config(const char *path);
 // flag; 0, or -1 (nothing written, no flag) when the calibration is not
 // usable or the file cannot be written.
 int joypad_save_calibration(const char *path, const StickCalibration &calibration);
+
+// Removes the temporary files that saves of both sticks' files, killed or
+// cut by a power loss, left beside them; the menu calls it at start. The
+// number of files removed.
+int removeLeftoverCalibrationTemporaries();

@@ -9,6 +9,7 @@
 #include "deskui/shell/orvani_surface.h"
 #include "deskui/shell/text.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -20,6 +21,8 @@ constexpr int kRightArrowX = 1173;
 constexpr int kFieldWidth = 500;
 constexpr int kPlainValueMargin = 40;
 constexpr int kIconX = 10;
+// Between a label's end and what follows it in the row.
+constexpr int kLabelGap = 20;
 
 // Draws an image at x, centred vertically in the row.
 void drawCentredAt(OrvaniSurface *image, int x, const SDL_Rect &row)
@@ -30,10 +33,22 @@ void drawCentredAt(OrvaniSurface *image, int x, const SDL_Rect &row)
     image->render(nullptr, &at, true);
 }
 
-void drawLabel(const SDL_Rect &row, const char *text)
+// The label from the row's x + 40 up to the screen column right, cut
+// there: a long name never runs over what follows it or off the row.
+void drawLabel(const SDL_Rect &row, const char *text, int right)
 {
-    SDL_Rect at = {row.x + kLabelX, row.y, row.w - kLabelX, row.h};
-    DrawString(gListFontTxt, at, text, gListColorTxt, ALIGN_LEFT_MIDDLE);
+    SDL_Rect at = {row.x + kLabelX, row.y, right - (row.x + kLabelX), row.h};
+    DrawStringClipped(gListFontTxt, at, text, gListColorTxt, ALIGN_LEFT_MIDDLE);
+}
+
+int rowEnd(const SDL_Rect &row)
+{
+    return row.x + row.w - kValueMargin;
+}
+
+int textWidth(const char *text)
+{
+    return DrawString(gListFontTxt, SDL_Rect{0, 0, 0, 0}, text, gListColorTxt, false, true);
 }
 
 // Cuts text to fit size bytes with its terminator, never inside a character.
@@ -69,13 +84,22 @@ std::string SettingItem::label() const
 void SettingItem::draw(SDL_Rect &rect, bool focused)
 {
     drawBackground(rect, focused);
-    if (mIcon)
-        drawCentredAt(mIcon, rect.x + rect.w - kValueMargin - mIcon->getWidth(), rect);
-    drawLabel(rect, label().c_str());
-    if (!mValueText.empty()) {
-        SDL_Rect at = {rect.x, rect.y, rect.w - kValueMargin, rect.h};
-        DrawString(gListFontTxt, at, mValueText.c_str(), gListColorTxt, ALIGN_RIGHT_MIDDLE);
+    const int end = rowEnd(rect);
+    int labelEnd = end;
+    if (mIcon) {
+        int iconX = end - mIcon->getWidth();
+        drawCentredAt(mIcon, iconX, rect);
+        labelEnd = iconX - kLabelGap;
     }
+    if (!mValueText.empty()) {
+        // The value keeps at most the right half of the text's room.
+        const int textStart = rect.x + kLabelX;
+        int valueX = std::max(end - textWidth(mValueText.c_str()), textStart + (end - textStart) / 2);
+        SDL_Rect at = {valueX, rect.y, end - valueX, rect.h};
+        DrawStringClipped(gListFontTxt, at, mValueText.c_str(), gListColorTxt, ALIGN_RIGHT_MIDDLE);
+        labelEnd = std::min(labelEnd, valueX - kLabelGap);
+    }
+    drawLabel(rect, label().c_str(), labelEnd);
 }
 
 SettingSwitchItem::~SettingSwitchItem()
@@ -89,8 +113,9 @@ SettingSwitchItem::~SettingSwitchItem()
 void SettingSwitchItem::draw(SDL_Rect &rect, bool focused)
 {
     drawBackground(rect, focused);
-    drawLabel(rect, getLangStr(mLabelIndex));
-    if (mHandler && mOnImage && mOffImage)
+    const bool drawsSwitch = mHandler && mOnImage && mOffImage;
+    drawLabel(rect, getLangStr(mLabelIndex), drawsSwitch ? rect.x + kSwitchX - kLabelGap : rowEnd(rect));
+    if (drawsSwitch)
         drawCentredAt(mHandler->getValue() ? mOnImage : mOffImage, rect.x + kSwitchX, rect);
 }
 
@@ -129,7 +154,7 @@ void SettingValueItem::draw(SDL_Rect &rect, bool focused)
     size_t lineBreak = label.find('\n');
     if (lineBreak != std::string::npos)
         label[lineBreak] = ' ';
-    drawLabel(rect, label.c_str());
+    drawLabel(rect, label.c_str(), mHandler ? rect.x + kLeftArrowX - kLabelGap : rowEnd(rect));
     if (!mHandler)
         return;
     if (focused) {
@@ -143,10 +168,10 @@ void SettingValueItem::draw(SDL_Rect &rect, bool focused)
     const char *text = valueText();
     if (mImages.textField) {
         SDL_Rect at = {rect.x + kLeftArrowX, rect.y, kFieldWidth, rect.h};
-        DrawString(gListFontTxt, at, text, gListColorTxt, ALIGN_CENTER);
+        DrawStringClipped(gListFontTxt, at, text, gListColorTxt, ALIGN_CENTER);
     } else {
-        SDL_Rect at = {rect.x, rect.y, rect.w - kPlainValueMargin, rect.h};
-        DrawString(gListFontTxt, at, text, gListColorTxt, ALIGN_RIGHT_MIDDLE);
+        SDL_Rect at = {rect.x + kLeftArrowX, rect.y, rect.w - kPlainValueMargin - kLeftArrowX, rect.h};
+        DrawStringClipped(gListFontTxt, at, text, gListColorTxt, ALIGN_RIGHT_MIDDLE);
     }
 }
 
@@ -171,5 +196,5 @@ void SettingIconItem::draw(SDL_Rect &rect, bool focused)
     if (mIcon)
         drawCentredAt(mIcon, rect.x + kIconX, rect);
     else
-        drawLabel(rect, mText.c_str());
+        drawLabel(rect, mText.c_str(), rowEnd(rect));
 }

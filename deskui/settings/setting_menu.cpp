@@ -13,7 +13,6 @@
 namespace {
 const char kRowBgNormal[] = "skin/bg-list-long-n.png";
 const char kRowBgFocused[] = "skin/bg-list-long-a.png";
-constexpr int kRowInset = 10;
 
 const char *themeFolder()
 {
@@ -27,10 +26,12 @@ int rowTakes(ItemDrawable *row, int code)
 }
 } // namespace
 
-SettingMenu::SettingMenu() : TextMenu(nullptr, nullptr, kVisibleRows, 0)
+SettingMenu::SettingMenu() : SettingMenu(kRowBgFocused, kRowBgNormal) {}
+
+SettingMenu::SettingMenu(const char *focusedBg, const char *normalBg) : TextMenu(nullptr, nullptr, kVisibleRows, 0)
 {
-    mRowNormalBg = LoadOrvaniSurface(themeFolder(), kRowBgNormal);
-    mRowFocusedBg = LoadOrvaniSurface(themeFolder(), kRowBgFocused);
+    mRowNormalBg = LoadOrvaniSurface(themeFolder(), normalBg);
+    mRowFocusedBg = LoadOrvaniSurface(themeFolder(), focusedBg);
 }
 
 SettingMenu::~SettingMenu()
@@ -106,6 +107,7 @@ int SettingMenu::handleSettingCode(int code)
     case CODE_SDCARD_REMOVED:
     case CODE_EXTUDISK_MOUNTED:
     case CODE_EXTUDISK_REMOVED:
+        storageChanged();
         result = code;
         break;
     default:

@@ -12,12 +12,17 @@ class SettingMenu : public TextMenu {
 public:
     static constexpr int kRowHeight = 96;
     static constexpr int kVisibleRows = 6;
+    // Rows are drawn this far inside the list's left and right edges.
+    static constexpr int kRowInset = 10;
 
     std::vector<ItemDrawable *> mRows; // owned
     OrvaniSurface *mRowFocusedBg = nullptr;
     OrvaniSurface *mRowNormalBg = nullptr;
 
+    // With the settings row backgrounds ("skin/bg-list-long-a.png" and -n).
     SettingMenu();
+    // With other row backgrounds, theme paths of the focused and normal one.
+    SettingMenu(const char *focusedBg, const char *normalBg);
     ~SettingMenu() override;
 
     // Appends a row with a label and a value text (none when null); 0.
@@ -50,6 +55,9 @@ public:
 protected:
     // Builds the rows again; pages whose rows depend on state replace it.
     virtual void rebuildRows() {}
+    // A card or the external storage came or went (before the event goes
+    // on to the window); pages that show what is mounted replace it.
+    virtual void storageChanged() {}
 
 private:
     bool mRebuildPending = false;

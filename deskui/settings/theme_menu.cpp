@@ -5,13 +5,13 @@
 #include "common/settings_store.h"
 #include "deskui/settings/setting_items.h"
 #include "deskui/shell/background.h"
+#include "deskui/shell/background_music.h"
 #include "deskui/shell/image_loader.h"
 #include "deskui/shell/lang.h"
 #include "deskui/shell/lru_cache.h"
 #include "deskui/shell/theme.h"
 #include "deskui/shell/toast.h"
 
-#include <SDL2/SDL_mixer.h>
 #include <cjson/cJSON.h>
 #include <cstdlib>
 #include <cstring>
@@ -128,14 +128,12 @@ bool switchTheme(ThemeItem &theme)
         gIconCache.clear();
         change_lang_font(*previousRecord);
         init_skin(*previousRecord);
-        if (gBGMMusic)
-            Mix_PlayMusic(gBGMMusic, -1);
+        restartBackgroundMusic();
         ShowToastMessage(getLangStr(kStrLoadFail));
         return false;
     }
     free(previous);
-    if (gBGMMusic)
-        Mix_PlayMusic(gBGMMusic, -1);
+    restartBackgroundMusic();
     saveSystemState(&gShmInfo, gThemePath);
     std::string resources = themeResourceFolder(gThemePath);
     publish("/tmp/orvani_osd", "/tmp/orvani_osd/theme_file", resources);

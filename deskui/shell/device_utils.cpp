@@ -1,4 +1,5 @@
 #include "deskui/shell/device_utils.h"
+#include "deskui/shell/background_music.h"
 #include "deskui/shell/event_pump.h"
 
 #include "common/environment.h"
@@ -89,9 +90,7 @@ Uint32 global_play_set_sound(Uint32, void *)
 
 void set_bgm_volume(int volume)
 {
-    std::lock_guard<std::mutex> hold(gMixerLock);
-    if (smixeropend)
-        Mix_VolumeMusic(volume * 64 / 20);
+    setMusicVolume(volume * 64 / 20);
 }
 
 Uint32 turn_off_rumble(Uint32, void *)

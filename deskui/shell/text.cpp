@@ -184,6 +184,24 @@ int DrawStringLeft(TTF_Font *font, SDL_Rect rect, const char *text, SDL_Color co
     return DrawString(font, rect, text, color, ALIGN_LEFT_TOP, shadow, false);
 }
 
+int DrawStringClipped(TTF_Font *font, SDL_Rect box, const char *text, SDL_Color color, int align)
+{
+    if (!font || !text || !*text || box.w <= 0)
+        return 0;
+    OrvaniSurface *surface = getCachedSurface(font, text, color, false);
+    if (!surface)
+        return 0;
+    if (surface->getWidth() <= box.w)
+        return DrawString(font, box, text, color, align);
+    const int h = surface->getHeight();
+    const bool top = align == ALIGN_LEFT_TOP || align == ALIGN_RIGHT_TOP;
+    // The cached texture's left part, copied at its own size.
+    SDL_Rect from = {0, 0, box.w, h};
+    SDL_Rect at = {box.x, top ? box.y : box.y + (box.h - h) / 2, box.w, h};
+    surface->render(&from, &at);
+    return box.w;
+}
+
 int getTruncateLen(TTF_Font *font, const char *text, int width)
 {
     if (!font || !text)

@@ -72,6 +72,10 @@ int DrawString(TTF_Font *font, SDL_Rect rect, const char *text, SDL_Color color,
 int DrawString(TTF_Font *font, SDL_Rect rect, const char *text, SDL_Color color, bool shadow, bool measureOnly);
 // Left and top.
 int DrawStringLeft(TTF_Font *font, SDL_Rect rect, const char *text, SDL_Color color, bool shadow);
+// As DrawString, but nothing is drawn outside box: a text wider than the
+// box starts at its left edge and is cut at its right edge. Returns the
+// width drawn, at most box.w; 0 for an empty box.
+int DrawStringClipped(TTF_Font *font, SDL_Rect box, const char *text, SDL_Color color, int align);
 
 // The cached texture of a text (owned by gTextSurfaceCache), or null.
 OrvaniSurface *getCachedSurface(TTF_Font *font, const char *text, SDL_Color color, bool shadow);

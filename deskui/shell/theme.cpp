@@ -96,10 +96,12 @@ void loadKeyClick(const std::string &path)
 {
     std::string file = path + "sound/click.wav";
     oprintf("Load Music %s\n", file.c_str());
-    SDL_RWops *stream = SDL_RWFromFile(file.c_str(), "rb");
-    Mix_Chunk *chunk = stream ? Mix_LoadWAV_RW(stream, 1) : nullptr;
+    Mix_Chunk *chunk = nullptr;
     {
+        // The click is converted to the format of the mixer's open output.
         std::lock_guard<std::mutex> hold(gMixerLock);
+        SDL_RWops *stream = SDL_RWFromFile(file.c_str(), "rb");
+        chunk = stream ? Mix_LoadWAV_RW(stream, 1) : nullptr;
         gKeyChunk = chunk;
     }
     if (!chunk)
@@ -110,8 +112,12 @@ void loadBackgroundMusic(const std::string &path)
 {
     std::string file = path + "sound/bgm.mp3";
     oprintf("Load Music %s\n", file.c_str());
-    gBGMMusic = Mix_LoadMUS(file.c_str());
-    if (!gBGMMusic)
+    Mix_Music *music = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(gMixerLock);
+        gBGMMusic = music = Mix_LoadMUS(file.c_str());
+    }
+    if (!music)
         fprintf(stderr, "load music %s fail: %s\n", file.c_str(), SDL_GetError());
 }
 
@@ -248,11 +254,11 @@ int uninit_skin()
     freeSkinImages(kSkinHead, sizeof kSkinHead / sizeof kSkinHead[0]);
     freeSkinImages(kSkinTail, sizeof kSkinTail / sizeof kSkinTail[0]);
     closeThemeFonts();
+    std::lock_guard<std::mutex> hold(gMixerLock);
     if (gBGMMusic) {
         Mix_FreeMusic(gBGMMusic);
         gBGMMusic = nullptr;
     }
-    std::lock_guard<std::mutex> hold(gMixerLock);
     if (gKeyChunk) {
         Mix_FreeChunk(gKeyChunk);
         gKeyChunk = nullptr;

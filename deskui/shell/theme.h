@@ -44,7 +44,8 @@ extern OrvaniSurface *icon_game_type;
 extern OrvaniSurface *nav_unselect_mask;
 extern OrvaniSurface *nav_select_mask;
 extern Mix_Chunk *gKeyChunk;
-// Held for every mixer call from any thread and while gKeyChunk is replaced:
+// Held for every mixer call from any thread and while gKeyChunk or gBGMMusic
+// is replaced (background_music.h has the music's locked calls):
 // the key repeat thread and SDL's timer thread click while a theme switch
 // may free the click or an output change closes and reopens the mixer.
 // Under it, smixeropend (event_pump.h) says whether the mixer may be used.

@@ -5,10 +5,13 @@
 #include "deskui/settings/setting_items.h"
 #include "deskui/settings/settings_pages.h"
 #include "deskui/shell/command_codes.h"
+#include "deskui/shell/event_pump.h"
 #include "deskui/shell/lang.h"
 #include "deskui/shell/theme.h"
 #include "sandbox_support.h"
+#include "shell_test_env.h"
 
+#include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -60,6 +63,29 @@ TEST(ThemeChooser, TheBuiltInRowIsTickedOnlyForTheWholePath)
     }
     gThemePath = saved;
     gThemeList.clear();
+}
+
+// The switch starts the new theme's music through the locked mixer calls,
+// which leave a closed mixer (an output change that failed) alone.
+TEST(ThemeChooser, TheSwitchStartsTheMusicOnlyOnAnOpenMixer)
+{
+    shelltest::loadBuiltInSkin();
+    ThemeItem copy = gDefaultTheme;
+    copy.name = "Copy";
+    copy.path = "/usr/orvani/res/";
+    for (bool open : {false, true}) {
+        SCOPED_TRACE(open ? "open mixer" : "closed mixer");
+        Mix_HaltMusic();
+        smixeropend = open;
+        ASSERT_TRUE(switchTheme(copy));
+        EXPECT_EQ(Mix_PlayingMusic(), open ? 1 : 0);
+        Mix_HaltMusic();
+        ASSERT_TRUE(switchTheme(gDefaultTheme));
+        EXPECT_EQ(Mix_PlayingMusic(), open ? 1 : 0);
+        EXPECT_STREQ(gThemePath, "../res/");
+    }
+    smixeropend = true;
+    Mix_HaltMusic();
 }
 
 TEST(LanguageChooser, ChoosingSwitchesTheStrings)

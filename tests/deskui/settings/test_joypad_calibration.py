@@ -207,6 +207,18 @@ class JoypadCalibration(unittest.TestCase):
         time.sleep(1.0)
         self.assertEqual(self.joypad()["state"], 1, "a stick moved less than 200 stays in the range phase")
 
+    def test_saves_killed_earlier_leave_no_temporary_files(self):
+        leftovers = [LEFT_FILE + ".tmp-Ab12Cd", RIGHT_FILE + ".tmp-0zZ9yY"]
+        kept = [LEFT_FILE + ".backup", "/mnt/UDISK/joypad.config-tmp-Ab12Cd"]
+        for path in leftovers + kept:
+            write(path, "x_min=1")
+        self.addCleanup(lambda: [os.unlink(p) for p in kept if os.path.exists(p)])
+        self.menu = harness.Deskui()
+        self.addCleanup(self.menu.stop)
+        self.menu.dump()  # the start-up cleanup runs before the first frame
+        self.assertEqual([p for p in leftovers if os.path.exists(p)], [], self.menu.output()[-2000:])
+        self.assertEqual([p for p in kept if os.path.exists(p)], kept)
+
     def test_system_page_row_opens_it(self):
         self.menu = harness.Deskui()
         self.addCleanup(self.menu.stop)

@@ -1,6 +1,7 @@
 // The settings page framework (keys with and without the confirm-button
 // swap, the visible rows) and the pages built on it: their rows in order,
 // the rows that follow state, and what closing them saves.
+#include "common/localized_json.h"
 #include "common/settings_store.h"
 #include "deskui/settings/setting_handler.h"
 #include "deskui/shell/action.h"
@@ -9,6 +10,8 @@
 #include "deskui/settings/settings_pages.h"
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/lang.h"
+#include "deskui/shell/text.h"
+#include "deskui/shell/theme.h"
 #include "deskui/shell/window.h"
 #include "deskui/shell/window_registry.h"
 #include "sandbox_support.h"
@@ -218,6 +221,73 @@ TEST(SettingMenuRows, ValueTextIsCutOnACharacterBoundary)
     };
     SettingValueItem row(nullptr, nullptr, nullptr, ValueRowImages(), 26, new LongText());
     EXPECT_EQ(std::string(row.valueText()), std::string(62, 'a'));
+}
+
+// A label too long for its row (a 120-character theme name) is cut where
+// the next part of the row begins, the tick, the value, the switch or the
+// arrows, and never runs off the row.
+TEST(SettingMenuRows, LongLabelsStopBeforeTheRestOfTheRow)
+{
+    shelltest::loadBuiltInSkin();
+    const std::string longText(120, 'W');
+    const int kLongLabel = 139;
+    setSystemLanguage("en.lang");
+    sLangStrs.resize(1);
+    sLangStrs[0].name = "en.lang";
+    sLangStrs[0].strings[kLongLabel] = longText;
+    auto image = [](const char *name) { return std::unique_ptr<OrvaniSurface>(LoadOrvaniSurface("../res/", name)); };
+    auto tick = image("skin/tick-focused.png");
+    auto on = image("skin/sw-on.png");
+    auto off = image("skin/sw-off.png");
+    auto left = image("skin/ic-left-arrow-n.png");
+    auto right = image("skin/ic-right-arrow-n.png");
+    ASSERT_TRUE(tick && on && off && left && right);
+    ValueRowImages arrows;
+    arrows.leftNormal = left.get();
+    arrows.rightNormal = right.get();
+    int toggles = 0;
+    std::vector<int> steps;
+
+    const SDL_Rect rowRect = {10, 80, 1260, 96};
+    const int rowEnd = rowRect.x + rowRect.w;
+    const int textEnd = rowEnd - 25;
+    const int tickX = textEnd - tick->getWidth();
+    const char value[] = "9G/29G";
+    const int valueX = textEnd - DrawString(gListFontTxt, SDL_Rect{0, 0, 0, 0}, value, gListColorTxt, false, true);
+    struct Case {
+        const char *what;
+        std::unique_ptr<ItemDrawable> row;
+        int freeFrom, freeTo; // nothing of the label in [freeFrom, freeTo)
+    };
+    Case cases[] = {
+        {"a ticked theme row", std::make_unique<SettingItem>(nullptr, nullptr, nullptr, tick.get(), -1, longText, ""),
+         tickX - 10, tickX},
+        {"a theme row", std::make_unique<SettingItem>(nullptr, nullptr, nullptr, nullptr, -1, longText, ""), textEnd,
+         rowEnd},
+        {"a row with a value", std::make_unique<SettingItem>(nullptr, nullptr, nullptr, nullptr, -1, longText, value),
+         valueX - 10, valueX},
+        {"a switch row",
+         std::make_unique<SettingSwitchItem>(nullptr, nullptr, nullptr, on.get(), off.get(), kLongLabel,
+                                             new CountingSwitch(&toggles)),
+         rowRect.x + 1150 - 10, rowRect.x + 1150},
+        {"a value row",
+         std::make_unique<SettingValueItem>(nullptr, nullptr, nullptr, arrows, kLongLabel, new CountingValue(&steps)),
+         rowRect.x + 745 - 10, rowRect.x + 745},
+        {"a language row without its icon",
+         std::make_unique<SettingIconItem>(nullptr, nullptr, nullptr, nullptr, longText), textEnd, rowEnd},
+    };
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        shelltest::clearScreen();
+        SDL_Rect rect = rowRect;
+        c.row->draw(rect, false);
+        std::vector<uint32_t> screen = shelltest::readScreen();
+        EXPECT_FALSE(shelltest::litBox(screen, {rowRect.x + 40, rowRect.y, 100, rowRect.h}).empty()) << "no label";
+        EXPECT_TRUE(shelltest::litBox(screen, {c.freeFrom, rowRect.y, c.freeTo - c.freeFrom, rowRect.h}).empty())
+            << "the label runs on";
+        EXPECT_TRUE(shelltest::litBox(screen, {rowEnd, 0, 1280 - rowEnd, 720}).empty()) << "drawn off the row";
+    }
+    sLangStrs[0].strings.erase(kLongLabel);
 }
 
 std::vector<int> tabOfLabels(std::initializer_list<int> labels)

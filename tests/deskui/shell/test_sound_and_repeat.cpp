@@ -5,6 +5,7 @@
 #include "shell_test_env.h"
 
 #include "common/settings_store.h"
+#include "deskui/shell/background_music.h"
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/device_utils.h"
 #include "deskui/shell/event_pump.h"
@@ -161,6 +162,56 @@ TEST_F(Sound, TheDummyDriverIsASandboxFallbackOnly)
     ASSERT_EQ(openMixerOutput(kMixerRate), 0);
     Mix_AllocateChannels(4);
     smixeropend = true;
+}
+
+// The music's calls wait while another thread holds the mixer lock (an
+// output change closing and reopening the mixer) and leave a closed mixer
+// alone.
+TEST_F(Sound, MusicCallsHoldTheMixerLockAndSkipAClosedMixer)
+{
+    ASSERT_NE(gBGMMusic, nullptr);
+    struct Case {
+        const char *what;
+        void (*call)();
+        bool (*happened)();
+        bool playingBefore;
+    };
+    const Case cases[] = {
+        {"restart", restartBackgroundMusic, [] { return Mix_PlayingMusic() == 1; }, false},
+        {"pause", pauseBackgroundMusic, [] { return Mix_PausedMusic() == 1; }, true},
+        {"volume", [] { setMusicVolume(100); }, [] { return Mix_VolumeMusic(-1) == 100; }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto prepare = [&c] {
+            Mix_HaltMusic();
+            Mix_VolumeMusic(10);
+            if (c.playingBefore)
+                Mix_PlayMusic(gBGMMusic, -1);
+        };
+        prepare();
+        smixeropend = false;
+        c.call();
+        smixeropend = true;
+        EXPECT_FALSE(c.happened()) << "a closed mixer was called";
+
+        prepare();
+        std::atomic<bool> done{false};
+        std::unique_lock<std::mutex> hold(gMixerLock);
+        std::thread caller([&c, &done] {
+            c.call();
+            done = true;
+        });
+        // A call that took no lock is done at once; 300 ms only bound how
+        // long a stalled machine could hide that, a locked call never ends.
+        for (int i = 0; i < 30 && !done; ++i)
+            SDL_Delay(10);
+        EXPECT_FALSE(done) << "called the mixer while another thread held the lock";
+        hold.unlock();
+        caller.join();
+        EXPECT_TRUE(c.happened());
+    }
+    Mix_HaltMusic();
 }
 
 class OneFrame : public InertWindow {

@@ -60,6 +60,41 @@ TEST_F(Text, TextIsNeverClippedToItsRect)
     EXPECT_GT(box.x1 - box.x0, 100);
 }
 
+// The clipped form places a text that fits as DrawString does, and a text
+// wider than its box from the box's left edge, cut at its right edge,
+// whatever the alignment.
+TEST_F(Text, ClippedTextStaysInsideItsBox)
+{
+    const SDL_Rect box = {300, 200, 240, 120};
+    for (int align : {ALIGN_LEFT_TOP, ALIGN_CENTER, ALIGN_RIGHT_TOP, ALIGN_LEFT_MIDDLE, ALIGN_RIGHT_MIDDLE}) {
+        SCOPED_TRACE(align);
+        shelltest::Box plain = drawn(box, "Hop", align);
+        shelltest::clearScreen();
+        EXPECT_EQ(DrawStringClipped(gListFontTxt, box, "Hop", kWhite, align),
+                  DrawString(gListFontTxt, box, "Hop", kWhite, false, true));
+        shelltest::Box fits = shelltest::litBox(shelltest::readScreen());
+        EXPECT_EQ(fits.x0, plain.x0);
+        EXPECT_EQ(fits.y0, plain.y0);
+        EXPECT_EQ(fits.x1, plain.x1);
+
+        const std::string wide(60, 'W');
+        shelltest::Box unclipped = drawn(box, wide.c_str(), ALIGN_LEFT_TOP);
+        shelltest::clearScreen();
+        EXPECT_EQ(DrawStringClipped(gListFontTxt, box, wide.c_str(), kWhite, align), box.w);
+        shelltest::Box cut = shelltest::litBox(shelltest::readScreen());
+        ASSERT_FALSE(cut.empty());
+        EXPECT_GE(cut.x0, box.x);
+        EXPECT_EQ(cut.x0, unclipped.x0) << "starts at the box's left edge";
+        EXPECT_LT(cut.x1, box.x + box.w);
+        EXPECT_GE(cut.x1, box.x + box.w - 40) << "fills the box";
+        EXPECT_GE(cut.y0, box.y);
+        EXPECT_LT(cut.y1, box.y + box.h);
+    }
+    shelltest::clearScreen();
+    EXPECT_EQ(DrawStringClipped(gListFontTxt, {300, 200, 0, 120}, "Hop", kWhite, ALIGN_LEFT_TOP), 0);
+    EXPECT_TRUE(shelltest::litBox(shelltest::readScreen()).empty());
+}
+
 TEST_F(Text, ShadowAndMeasureOnly)
 {
     const SDL_Rect rect = {100, 100, 600, 100};
