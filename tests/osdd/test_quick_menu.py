@@ -128,6 +128,35 @@ class Placement(unittest.TestCase):
             self.assertTrue(osd.logged("2 widgets loaded"))
 
 
+    def test_a_layout_that_shows_nothing_says_why(self):
+        # the layout file's content (None: none there, a folder: a folder
+        # in its place) -> the reason logged
+        cases = [(None, "No such file or directory"), ("", "empty or unreadable"), ("{not json", "no JSON object"),
+                 ('{"widgets":[{"package":"good"}]}', 'no "widgetlist" array'),
+                 ('{"widgetlist":{"package":"good"}}', 'no "widgetlist" array'), ("a folder", "no regular file")]
+        for content, reason in cases:
+            with self.subTest(content=content):
+                clean()
+                package("good", type="toggle", gridwidth=1, gridheight=1)
+                if content == "a folder":
+                    os.makedirs(HOME + "/osdlayout.json")
+                elif content is not None:
+                    write(HOME + "/osdlayout.json", content)
+                try:
+                    with Osdd() as osd:
+                        line = "layout %s/osdlayout.json: %s, no widget shown" % (HOME, reason)
+                        self.assertTrue(osd.logged(line), osd.output())
+                        self.assertTrue(osd.logged("0 widgets loaded"))
+                finally:
+                    if content == "a folder":
+                        os.rmdir(HOME + "/osdlayout.json")
+        # A layout of no entries is a layout: nothing to say.
+        clean()
+        layout()
+        with Osdd() as osd:
+            self.assertEqual(osd.logged("layout " + HOME), [])
+
+
 class QuickMenu(unittest.TestCase):
     def setUp(self):
         clean()
