@@ -136,7 +136,9 @@ bool osd_daemon_pass()
             osd_menu_open();
             unlink(SHOW_REQUEST);
             usleep(100000);
-            input_grab_all();
+            osd_menu_grab_when_released();
+        } else {
+            osd_menu_take_waiting_grab();
         }
         if (fileExist(HIDE_REQUEST)) {
             unlink(HIDE_REQUEST);

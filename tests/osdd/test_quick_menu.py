@@ -232,6 +232,36 @@ class QuickMenu(unittest.TestCase):
         self.assertTrue(wait_for(lambda: not os.path.exists(SHOW_UP), 10))
         self.assertFalse(os.path.exists(HIDE))
 
+    def test_a_key_pressed_while_the_menu_fades_in_is_released_before_the_grab(self):
+        # keywatchd writes the held-key count at the press; a release taken
+        # under the grab would never reach the game. The press lands in the
+        # 100 ms between the show and the grab.
+        for attempt in range(5):
+            self.assertTrue(wait_for(lambda: not os.path.exists(GRAB) and not os.path.exists(SHOW_UP), 10))
+            write(SHOW, "")
+            self.assertTrue(wait_for(lambda: not os.path.exists(SHOW), 10, interval=0.0005))
+            write(HELD, "1\n")
+            held_at = os.stat(HELD).st_mtime_ns
+            waited = lambda: self.osd.logged("keys held, the grab waits")  # noqa: E731
+            self.assertTrue(wait_for(lambda: waited() or os.path.exists(GRAB), 10))
+            if waited():
+                break
+            # The grab came first: the press was too late to count, unless
+            # the grab followed it by far more than a pass.
+            self.assertLess(os.stat(GRAB).st_mtime_ns - held_at, 50_000_000, "grabbed while a key was held")
+            write(HIDE, "")
+            os.unlink(HELD)
+        else:
+            self.skipTest("the press never landed before the grab")
+        # Two toasts taken: whole passes went by with the key held, no grab.
+        from osd_support import TOAST, post
+        for i in range(2):
+            post(message="pass %d" % i, duration=100)
+            self.assertTrue(wait_for(lambda: not os.path.exists(TOAST), 10))
+        self.assertFalse(os.path.exists(GRAB))
+        os.unlink(HELD)
+        self.assertTrue(wait_for(lambda: os.path.exists(GRAB), 10), self.osd.output())
+
     def test_slider_fill_activation_and_its_program(self):
         self.open_menu()
         # The value is read about once a second while the menu shows.
