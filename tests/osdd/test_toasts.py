@@ -151,6 +151,42 @@ class Toasts(unittest.TestCase):
         self.assertTrue(110 <= max(p[3] for p in half) <= 140, max(p[3] for p in half))
         self.assertTrue(all(p[0] < 40 and p[2] < 40 for p in full))
 
+    def test_text_stays_inside_its_box(self):
+        font = os.path.join(RES_DIR, "regular.ttf")
+        # message, members -> the box (x0, y0, x1, y1) the toast keeps to
+        cases = [
+            ("forty characters of a message that runs", dict(size=2), (100, 300, 620, 380)),
+            ("tall", dict(size=4, w=300, h=60, font=font, fontsize=160), (100, 300, 400, 360)),
+            ("W" * 300, dict(type="volume", size=1, font=font, fontsize=60), (100, 300, 500, 380)),
+        ]
+        for message, members, (x0, y0, x1, y1) in cases:
+            with self.subTest(message=message[:20]):
+                self.osd.post_and_wait(id="box", message=message, duration=9000, x=x0, y=y0, **members)
+                img = layer()
+                inside, _ = bright(img, (x0, y0, x1, y1), lambda p: p[3] > 0)
+                self.assertTrue(inside)
+                for box in ((x1, y0 - 40, 1280, y1 + 40), (0, y0 - 40, x0, y1 + 40), (x0, y0 - 80, x1, y0),
+                            (x0, y1, x1, y1 + 80)):
+                    outside, _ = bright(img, box, lambda p: p[3] > 0)
+                    self.assertEqual(outside, [], box)
+
+    def test_a_long_text_in_a_large_font_costs_its_box_not_its_length(self):
+        def resident_kib():
+            with open("/proc/%d/status" % self.osd.pid) as f:
+                return next(int(line.split()[1]) for line in f if line.startswith("VmRSS:"))
+
+        font = os.path.join(RES_DIR, "regular.ttf")
+        message = ("x" * 1023)
+        self.osd.post_and_wait(id="warm", message=message[:40], duration=60000, font=font, fontsize=160, size=4,
+                               x=0, y=0, w=1280, h=200)
+        before = resident_kib()
+        # Each would keep a surface of some 66 MB for its text alone.
+        for i in range(4):
+            self.osd.post_and_wait(id="long%d" % i, message=message, duration=60000, font=font, fontsize=160,
+                                   size=4, x=0, y=150 * i, w=1280, h=200)
+        grown = resident_kib() - before
+        self.assertLess(grown, 48 * 1024, "%d KiB more for four toasts" % grown)
+
     def test_size_class_four_has_no_background_and_centres_in_its_box(self):
         self.osd.post_and_wait(message="bare", duration=5000, size=4, x=200, y=200, w=400, h=100)
         img = layer()
