@@ -45,6 +45,8 @@ struct OsdWidget {
     SDL_Surface *image0;
     SDL_Surface *image1;
     int cmdFd;
+    int updatePid;           // the update program running, 0 when none
+    uint64_t updateStartMs;  // when it started, on the monotonic clock
 };
 
 // A package's config.json: true when it describes a widget of a known type

@@ -370,6 +370,55 @@ class QuickMenu(unittest.TestCase):
         self.assertEqual(len(self.osd.logged("osd event:")), 1)
 
 
+def running(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+class HangingUpdate(unittest.TestCase):
+    def setUp(self):
+        clean()
+        folder = package("stuck", type="static", gridwidth=1, gridheight=1, update="update.sh")
+        # Each run records itself and the child it waits on, and never ends.
+        write(folder + "/update.sh", "#!/bin/sh\nsleep 30 &\necho $$ $! >> /tmp/runs\nwait\n")
+        os.chmod(folder + "/update.sh", 0o755)
+        layout("stuck")
+        self.osd = Osdd()
+
+    def tearDown(self):
+        alive = self.osd.alive()
+        self.osd.stop()
+        self.assertTrue(alive)
+
+    def test_a_hanging_update_program_freezes_nothing_and_is_ended(self):
+        def runs_started():
+            lines = open("/tmp/runs").read().splitlines() if os.path.exists("/tmp/runs") else []
+            return [tuple(int(n) for n in line.split()) for line in lines]
+
+        write(SHOW, "")
+        self.assertTrue(wait_for(lambda: os.path.exists(GRAB), 10), self.osd.output())
+        self.assertTrue(wait_for(runs_started, 10))
+        first, child = runs_started()[0]
+        # While it hangs (the menu shows, updates are due each second) no
+        # second run starts beside it; after 3 s it is ended with its child.
+        most = 0
+        while running(first):
+            most = max(most, len(runs_started()))
+            time.sleep(0.05)
+        self.assertEqual(most, 1)
+        self.assertTrue(self.osd.logged("update.sh did not end within 3000 ms, stopped"), self.osd.output())
+        self.assertTrue(wait_for(lambda: not running(child), 3), "its child was left running")
+        # The next run hangs too; the hide request is answered meanwhile.
+        self.assertTrue(wait_for(lambda: len(runs_started()) > 1, 10))
+        second = runs_started()[1][0]
+        write(HIDE, "")
+        self.assertTrue(wait_for(lambda: not os.path.exists(GRAB), 10))
+        self.assertTrue(running(second), "the hide waited for the program's end")
+
+
 class AppWidget(unittest.TestCase):
     CMD, CANVAS = "/tmp/app_cmd", "/tmp/app_canvas"
 
