@@ -359,6 +359,25 @@ class QuickMenu(unittest.TestCase):
         self.open_menu()
         self.assertTrue(wait_for(lambda: layer("menu").getpixel((20, 20)) == (0, 120, 0, 255), 10))
 
+    def test_a_half_transparent_image_shows_as_it_is(self):
+        # Over a clear backdrop, half-transparent white over black is mid grey.
+        theme = "/mnt/SDCARD/Themes/Clear/skin/osdd_resource"
+        os.makedirs(theme, exist_ok=True)
+        png_io.write_solid(theme + "/bg.png", 1280, 720, (0, 0, 0, 0))
+        png_io.write_solid(theme + "/block1x1.png", 120, 120, (0, 0, 0, 0))
+        png_io.write_solid(WIDGETS + "/wifi/off.png", 60, 60, (255, 255, 255, 128))
+        from osd_support import layer_png
+        self.osd.stop()  # the widget's images are read at start
+        write("/tmp/orvani_osd/theme_file", theme)
+        os.unlink("/tmp/runs")
+        self.osd = Osdd()
+        self.open_menu()
+        png_io.write_solid("/tmp/black.png", 1280, 720, (0, 0, 0, 255))
+        centre = (640 + 60, 90 + 60)
+        self.assertTrue(wait_for(lambda: abs(layer("menu").getpixel(centre)[3] - 128) <= 2, 10), (layer("menu").getpixel(centre), layer("menu").getpixel((20, 20))))
+        grey = layer_png(over="/tmp/black.png").getpixel(centre)[:3]
+        self.assertTrue(all(abs(c - 128) <= 3 for c in grey), grey)
+
     def test_events_while_hidden_are_dropped(self):
         # Queued before the menu shows: never a command.
         self.pad.release(OK_BUTTON)

@@ -137,19 +137,36 @@ class Toasts(unittest.TestCase):
             self.assertTrue(self.osd.wait_logged("id[%s]" % ids[-1], timeout=5), "burst %d" % burst)
         self.assertTrue(self.osd.alive())
 
-    def test_text_colour_and_its_alpha(self):
-        def text_pixels(img, box):
-            return bright(img, box, lambda p: p[1] > 100 and p[1] > 2 * p[0] + 40)
-
+    def test_colours_and_their_alpha_as_the_screen_shows_them(self):
+        # Composed over white as the panel would: half-transparent green is
+        # a light green, not a dark one, and the background's faint white
+        # rim stays white.
         self.osd.post_and_wait(id="a", message="GREEN", duration=5000, fontcolor="0xFF00FF00", x=0, y=0, size=4)
         self.osd.post_and_wait(id="b", message="GREEN", duration=5000, fontcolor="8000FF00", x=0, y=300, size=4)
-        img = layer()
-        full = [img.getpixel(p) for p in zip(*text_pixels(img, (0, 0, 300, 80)))]
-        half = [img.getpixel(p) for p in zip(*text_pixels(img, (0, 300, 300, 380)))]
-        self.assertTrue(full and half)
-        self.assertEqual(max(p[3] for p in full), 255)
-        self.assertTrue(110 <= max(p[3] for p in half) <= 140, max(p[3] for p in half))
-        self.assertTrue(all(p[0] < 40 and p[2] < 40 for p in full))
+        self.osd.post_and_wait(id="c", message="rim", duration=5000, x=600, y=500)
+        self.assertTrue(wait_for(lambda: layer_sets(3)[-1]["alpha_value"] == "255", 10))
+        png_io.write_solid("/tmp/white.png", 1280, 720, (255, 255, 255, 255))
+        composed = layer_png(over="/tmp/white.png")
+        raw = layer()
+
+        def strongest(box):
+            """The composed colours where the layer is most opaque in box."""
+            xs, ys = bright(raw, box, lambda p: p[3] > 0)
+            top = max(raw.getpixel(p)[3] for p in zip(xs, ys))
+            return top, [composed.getpixel(p)[:3] for p in zip(xs, ys) if raw.getpixel(p)[3] == top]
+
+        def near(colour, expected):
+            return all(abs(c - e) <= 3 for c, e in zip(colour, expected))
+
+        for box, alpha, expected in (((0, 0, 300, 80), 255, (0, 255, 0)), ((0, 300, 300, 380), 128, (128, 255, 128))):
+            top, colours = strongest(box)
+            self.assertTrue(abs(top - alpha) <= 2, top)
+            self.assertTrue(colours and all(near(c, expected) for c in colours), (expected, set(colours)))
+        # The rim's own pixels: white at its alpha of 60 (edges blend with the panel).
+        xs, ys = bright(raw, (600, 500, 900, 580), lambda p: p[3] == 60)
+        self.assertTrue(xs, "no rim")
+        rim = [composed.getpixel(p)[:3] for p in zip(xs, ys)]
+        self.assertTrue(all(near(c, (255, 255, 255)) for c in rim), set(rim))
 
     def test_text_stays_inside_its_box(self):
         font = os.path.join(RES_DIR, "regular.ttf")
@@ -241,16 +258,20 @@ class Toasts(unittest.TestCase):
         direct = layer()
         shot = layer_png()
         self.assertEqual(shot.size, (1280, 720))
+        # The layer holds premultiplied colour; the picture straight colour.
         for xy in ((1000, 140), (975, 140), (1130, 140), (1279, 179), (0, 0), (1279, 719)):
-            self.assertEqual(shot.getpixel(xy), direct.getpixel(xy), xy)
+            p = direct.getpixel(xy)
+            expected = tuple(min(255, round(c * 255 / p[3])) for c in p[:3]) + (p[3],) if p[3] else p
+            self.assertTrue(all(abs(g - e) <= 1 for g, e in zip(shot.getpixel(xy), expected)),
+                            (xy, shot.getpixel(xy), expected))
         screen = (0, 100, 0, 255)
         png_io.write_solid("/tmp/screen.png", 1280, 720, screen)
         composed = layer_png(over="/tmp/screen.png")
         self.assertEqual(composed.getpixel((10, 10)), screen)
         for xy in ((1000, 140), (1130, 140)):
-            p = direct.getpixel(xy)
+            p = direct.getpixel(xy)  # premultiplied
             a = p[3] / 255
-            expected = tuple(round(p[c] * a + screen[c] * (1 - a)) for c in range(3))
+            expected = tuple(round(p[c] + screen[c] * (1 - a)) for c in range(3))
             got = composed.getpixel(xy)[:3]
             self.assertTrue(all(abs(g - e) <= 1 for g, e in zip(got, expected)), (xy, got, expected))
 
