@@ -9,6 +9,7 @@
 #include "osdd/osd_layout.h"
 #include "osdd/osd_render.h"
 
+#include "bench/osdd_frame_floor.h"
 #include "bench/system_log_stand_in.h"
 #include "common/logger.h"
 
@@ -92,6 +93,7 @@ int main()
                     "music widget%s:\n", mapped ? "" : " (its canvas NOT mapped)");
     fprintf(stderr, "  median %.2f ms, mean %.2f ms, worst %.2f ms over %zu frames\n", times[times.size() / 2],
             sum / times.size(), times.back(), times.size());
+    printFrameFloor(measureFrameFloor(300));
     close(reader);
     return mapped ? 0 : 1;
 }
