@@ -9,6 +9,7 @@
 #include "osdd/osd_layout.h"
 #include "osdd/osd_render.h"
 
+#include "bench/osdd_frame_floor.h"
 #include "bench/system_log_stand_in.h"
 #include "common/logger.h"
 
@@ -77,21 +78,34 @@ int main()
         return 1;
     osd_daemon_start();
     bool mapped = g_osd_show_count == 3 && g_osd_widgets_show[2]->canvas != nullptr;
-    std::vector<double> times;
-    for (int i = 0; i < 300; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        osd_render();
-        osd_ui_flip();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    double sum = 0;
-    for (double t : times)
-        sum += t;
     fprintf(stderr, "orvani_osdd quick-menu frame (redraw, rotate into the layer buffer), slider, toggle and the "
                     "music widget%s:\n", mapped ? "" : " (its canvas NOT mapped)");
-    fprintf(stderr, "  median %.2f ms, mean %.2f ms, worst %.2f ms over %zu frames\n", times[times.size() / 2],
-            sum / times.size(), times.back(), times.size());
+    // Opaque, as melodyd draws it, and half-transparent all over, the most
+    // an app widget's canvas costs to premultiply.
+    for (uint32_t pixel : {0xff7f7f7fu, 0x7f7f7f7fu}) {
+        // Through the file, as melodyd writes it; the overlay maps it read-only.
+        std::vector<uint32_t> words(540 * 260, pixel);
+        int fd = open("/tmp/orvani_music/vfb_osd", O_WRONLY);
+        if (fd < 0 || pwrite(fd, words.data(), words.size() * 4, 0) != ssize_t(words.size() * 4))
+            return 1;
+        close(fd);
+        std::vector<double> times;
+        for (int i = 0; i < 300; ++i) {
+            auto start = std::chrono::steady_clock::now();
+            osd_render();
+            osd_ui_flip();
+            times.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        std::sort(times.begin(), times.end());
+        double sum = 0;
+        for (double t : times)
+            sum += t;
+        fprintf(stderr, "  widget canvas %s: median %.2f ms, mean %.2f ms, worst %.2f ms over %zu frames\n",
+                pixel >> 24 == 0xff ? "opaque" : "half-transparent", times[times.size() / 2], sum / times.size(),
+                times.back(), times.size());
+    }
+    printFrameFloor(measureFrameFloor(300));
     close(reader);
     return mapped ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include "osdd/osd_layers.h"
 #include "osdd/osd_msg.h"
 
+#include "bench/osdd_frame_floor.h"
 #include "bench/system_log_stand_in.h"
 #include "common/logger.h"
 
@@ -20,13 +21,17 @@
 #include <vector>
 
 namespace {
-double frameMs(int toasts, int frames)
+double frameMs(int toasts, int frames, bool longTexts = false)
 {
     osd_msg_init("");
     for (int i = 0; i < toasts; ++i) {
         OsdToast t{};
         snprintf(t.id, sizeof t.id, "bench.%d", i);
         snprintf(t.message, sizeof t.message, "Volume %d", 10 + i);
+        if (longTexts) {
+            memset(t.message, 'x', sizeof t.message - 1);
+            snprintf(t.font, sizeof t.font, "regular.ttf");
+        }
         t.kind = TOAST_VOLUME;
         t.sizeClass = 1;
         t.x = 40 + (i % 2) * 600;
@@ -34,7 +39,7 @@ double frameMs(int toasts, int frames)
         t.width = 300;
         t.height = 80;
         t.remaining = 600000;
-        t.fontSize = 32;
+        t.fontSize = longTexts ? 160 : 32;
         osd_msg_add(&t, false);
     }
     std::vector<double> times;
@@ -47,8 +52,8 @@ double frameMs(int toasts, int frames)
     double sum = 0;
     for (double t : times)
         sum += t;
-    fprintf(stderr, "  %d toast%s: median %.2f ms, mean %.2f ms, worst %.2f ms over %d frames\n", toasts, toasts == 1 ? "" : "s",
-           times[times.size() / 2], sum / times.size(), times.back(), frames);
+    fprintf(stderr, "  %d toast%s%s: median %.2f ms, mean %.2f ms, worst %.2f ms over %d frames\n", toasts, toasts == 1 ? "" : "s",
+           longTexts ? " of 1023 bytes at 160 points" : "", times[times.size() / 2], sum / times.size(), times.back(), frames);
     return times[times.size() / 2];
 }
 } // namespace
@@ -74,5 +79,8 @@ int main(int argc, char **argv)
     fprintf(stderr, "orvani_osdd toast frame (draw the toasts, rotate the canvas into the layer buffer):\n");
     for (int toasts : {1, 4, 16})
         frameMs(toasts, 300);
+    // Long texts in a large font: the frame costs their box, not their length.
+    frameMs(4, 300, true);
+    printFrameFloor(measureFrameFloor(300));
     return 0;
 }

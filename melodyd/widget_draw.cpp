@@ -12,11 +12,31 @@
 
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 SDL_Surface *sCover;
 std::string sPlayingFile;
+
+// The cover file of the playing song that was refused, as it was then: while
+// the same file stands there unchanged it is not read again (a junk file of
+// megabytes would otherwise be read and logged on every frame). A new song,
+// or the file replaced, forgets it.
+struct RefusedCover {
+    std::string file;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    struct timespec modified = {};
+
+    bool sameFile(const std::string &path, const struct stat &st) const
+    {
+        return path == file && st.st_dev == device && st.st_ino == inode && st.st_size == size &&
+               st.st_mtim.tv_sec == modified.tv_sec && st.st_mtim.tv_nsec == modified.tv_nsec;
+    }
+};
+RefusedCover sRefused;
 
 const SDL_Color kTitleColour = {255, 255, 255, 0};
 const SDL_Color kGreyColour = {0x66, 0x66, 0x66, 0};
@@ -88,7 +108,18 @@ SDL_Surface *loadCover(const std::string &path)
         file = SONG_COVER_FILE;
     if (file.empty())
         return nullptr;
+    struct stat st;
+    bool known = stat(file.c_str(), &st) == 0;
+    if (known && sRefused.sameFile(file, st))
+        return nullptr;
     SDL_Surface *image = widget_decode_cover(file.c_str());
+    if (!image && known) {
+        sRefused.file = file;
+        sRefused.device = st.st_dev;
+        sRefused.inode = st.st_ino;
+        sRefused.size = st.st_size;
+        sRefused.modified = st.st_mtim;
+    }
     return image ? widget_fit_cover(image) : nullptr;
 }
 
@@ -147,6 +178,8 @@ int widget_cover_update(const std::string &filename)
 {
     static int generation = 0;
     if (filename != sPlayingFile || !sCover) {
+        if (filename != sPlayingFile)
+            sRefused = RefusedCover{};
         bool had = sCover != nullptr;
         SDL_FreeSurface(sCover);
         sPlayingFile = filename;
@@ -258,6 +291,7 @@ void widget_draw_release()
     SDL_FreeSurface(sCover);
     sCover = nullptr;
     sPlayingFile.clear();
+    sRefused = RefusedCover{};
     sTitleText.release();
     sArtistText.release();
     sPositionText.release();

@@ -126,6 +126,8 @@ bool osd_daemon_pass()
             osd_input();
             osd_render();
         }
+        for (int i = 0; i < g_osd_show_count; ++i)
+            osd_widget_poll_update(g_osd_widgets_show[i]);
         s_update_counter += 33;
         if (s_update_counter > 999) {
             s_update_counter = 0;
@@ -136,7 +138,9 @@ bool osd_daemon_pass()
             osd_menu_open();
             unlink(SHOW_REQUEST);
             usleep(100000);
-            input_grab_all();
+            osd_menu_grab_when_released();
+        } else {
+            osd_menu_take_waiting_grab();
         }
         if (fileExist(HIDE_REQUEST)) {
             unlink(HIDE_REQUEST);
@@ -156,4 +160,6 @@ void osd_daemon_stop()
     // Leaving the devices grabbed would leave the console without input.
     input_release_all();
     unlink(SHOW_UP_FLAG);
+    for (int i = 0; i < g_osd_show_count; ++i)
+        osd_widget_stop_update(g_osd_widgets_show[i]);
 }

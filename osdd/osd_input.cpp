@@ -22,6 +22,7 @@ namespace {
 ShmInfo s_osd_shm; // the daemon reads the confirm-button swap (slot 19) only
 std::atomic<unsigned> s_show_generation{0};
 bool s_grabbed = false;
+bool s_grab_waits = false;
 
 bool confirmSwapped() { return GetKeyShm(&s_osd_shm, 19) != 0; }
 
@@ -190,8 +191,27 @@ void osd_menu_open()
     osd_ui_flip();
 }
 
+void osd_menu_grab_when_released()
+{
+    s_grab_waits = true;
+    if (input_is_pressed()) {
+        oprintf("keys held, the grab waits for their release\n");
+        return;
+    }
+    osd_menu_take_waiting_grab();
+}
+
+void osd_menu_take_waiting_grab()
+{
+    if (!s_grab_waits || input_is_pressed())
+        return;
+    s_grab_waits = false;
+    input_grab_all();
+}
+
 void osd_menu_close()
 {
+    s_grab_waits = false;
     orvani_osd_show_osd(0, 0);
     input_release_all();
     // An app widget left active would keep taking keys the next time.

@@ -14,8 +14,14 @@ void handle_cancel();
 void input_grab_all();
 void input_release_all();
 bool input_is_pressed();
-// Shows the quick menu: the flag file, the fade-in, 100 ms later the grab.
+// Shows the quick menu: the flag file and the fade-in; the grab follows.
 void osd_menu_open();
+// Takes the grab unless keys are held, else once they are released: a key
+// pressed while the menu fades in and released under the grab would never
+// reach the game as a release. Called when the grab is due.
+void osd_menu_grab_when_released();
+// Takes a grab that waits for held keys once they are gone; on each pass.
+void osd_menu_take_waiting_grab();
 // Hides it at once, releases the grab, deactivates an active widget, and
 // deletes the show-up flag 200 ms later unless the menu opened again.
 void osd_menu_close();

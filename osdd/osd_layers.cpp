@@ -152,6 +152,9 @@ void *orvani_set_hlayer(int region, int layerNumber, int width, int height, int 
         config.info.fb.size[plane] = DispSize{uint32_t(width), uint32_t(height)};
     }
     config.info.fb.format = 0; // ARGB8888
+    // The canvases are drawn by blending onto a cleared surface, which leaves
+    // premultiplied colour (osd_premultiply.h).
+    config.info.fb.pre_multiply = 1;
     config.info.fb.crop = DispRect64{0, 0, int64_t(width) << 32, int64_t(height) << 32};
     config.enable = 1;
     config.channel = channel;

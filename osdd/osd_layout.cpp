@@ -4,9 +4,11 @@
 #include "common/logger.h"
 #include "common/whole_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 OsdWidget g_osd_widgets[kMaxWidgets];
 int g_osd_widget_count = 0;
@@ -44,7 +46,21 @@ void osd_layout_parse_osdlayout_config()
     char text[3072];
     int length = fileToMem(OSD_LAYOUT_FILE, text, sizeof text);
     static char names[kMaxWidgets][64];
-    int count = length > 0 ? osd_layout_parse_names(text, size_t(length), names, kMaxWidgets) : 0;
+    const char *problem = nullptr;
+    int count = 0;
+    struct stat st;
+    if (stat(OSD_LAYOUT_FILE, &st) != 0)
+        problem = strerror(errno);
+    else if (!S_ISREG(st.st_mode))
+        problem = "no regular file";
+    else if (length <= 0)
+        problem = "empty or unreadable";
+    else
+        count = osd_layout_parse_names(text, size_t(length), names, kMaxWidgets, &problem);
+    // Without it the quick menu opens empty: say why.
+    if (problem)
+        oprintf("layout %s: %s%s, no widget shown\n", OSD_LAYOUT_FILE, problem,
+                length >= int(sizeof text) - 1 ? " (only its first 3071 bytes are read)" : "");
     for (int i = 0; i < count; ++i) {
         OsdWidget *found = nullptr;
         for (int w = 0; w < g_osd_widget_count && !found; ++w)

@@ -2,6 +2,7 @@
 #include "osd_files.h"
 #include "osd_images.h"
 #include "osd_layers.h"
+#include "osd_text_fit.h"
 
 #include "common/logger.h"
 #include "common/whole_file.h"
@@ -75,9 +76,6 @@ void loadToastResources(OsdToast *slot)
     }
     oprintf("osd_msg_load_toast: sdlbg=%p, sdlicon=%p sdlfont=%p\n", (void *)slot->sdlBg, (void *)slot->sdlIcon,
             (void *)slot->sdlFont);
-    TTF_Font *font = slot->sdlFont ? slot->sdlFont : s_font;
-    if (slot->message[0] && font)
-        slot->sdlText = TTF_RenderUTF8_Blended(font, slot->message, textColour(slot->fontColor));
 }
 
 bool drawable(const OsdToast *t)
@@ -100,26 +98,63 @@ void blitAt(SDL_Surface *image, int x, int y)
     SDL_BlitSurface(image, nullptr, s_canvas, &at);
 }
 
+// Where a toast's parts go: the box (the background's size when there is
+// one) and the room its text has in it.
+struct ToastLayout {
+    SDL_Surface *bg;
+    SDL_Surface *icon;
+    bool centred;
+    int iconColumn;
+    int boxWidth, boxHeight;
+    int textRoom;
+};
+
+ToastLayout layoutOf(const OsdToast *t)
+{
+    ToastLayout l{};
+    l.bg = backgroundOf(t);
+    l.icon = t->sdlIcon ? t->sdlIcon : s_icons[t->kind > 0 && t->kind < TOAST_KIND_COUNT ? t->kind : 0];
+    l.centred = t->sizeClass == 0 || t->kind == TOAST_NONE || !l.icon;
+    l.iconColumn = l.icon ? l.icon->w + 8 : 0;
+    l.boxWidth = l.bg ? l.bg->w : t->width;
+    l.boxHeight = l.bg ? l.bg->h : t->height;
+    // Centred content starts 4 pixels in and must end as far from the
+    // right edge; left-aligned content starts 24 pixels in. Nothing wider
+    // than the screen could show anyway.
+    int room = l.boxWidth - l.iconColumn - (l.centred ? 8 : 24);
+    l.textRoom = room < kCanvasWidth ? room : kCanvasWidth;
+    return l;
+}
+
+// The message as far as its box shows it: its memory is bounded by the box,
+// whatever the length of the text and the size of the font.
+void renderText(OsdToast *slot)
+{
+    TTF_Font *font = slot->sdlFont ? slot->sdlFont : s_font;
+    if (!slot->message[0] || !font)
+        return;
+    ToastLayout l = layoutOf(slot);
+    int rows = l.boxHeight < kCanvasHeight ? l.boxHeight : kCanvasHeight;
+    slot->sdlText = osd_render_text_in_box(font, slot->message, textColour(slot->fontColor), l.textRoom, rows);
+}
+
 void drawToast(const OsdToast *t)
 {
-    SDL_Surface *bg = backgroundOf(t);
-    SDL_Surface *icon = t->sdlIcon ? t->sdlIcon : s_icons[t->kind > 0 && t->kind < TOAST_KIND_COUNT ? t->kind : 0];
-    bool centred = t->sizeClass == 0 || t->kind == TOAST_NONE || !icon;
-    int iconColumn = icon ? icon->w + 8 : 0;
-    int boxWidth = t->width, boxHeight = t->height;
-    if (bg) {
-        boxWidth = bg->w;
-        boxHeight = bg->h;
-        blitAt(bg, t->x, t->y);
-    } else {
+    ToastLayout l = layoutOf(t);
+    // Nothing of a toast is drawn outside its box.
+    SDL_Rect box{t->x, t->y, l.boxWidth, l.boxHeight};
+    SDL_SetClipRect(s_canvas, &box);
+    if (l.bg)
+        blitAt(l.bg, t->x, t->y);
+    else
         oprintf("osd_msg_draw_toast_to bg bmp fail\n");
-    }
     int textWidth = t->sdlText ? t->sdlText->w : 0;
-    int left = centred ? t->x + (boxWidth - iconColumn - textWidth) / 2 + 4 : t->x + 24;
-    if (icon)
-        blitAt(icon, left, t->y + (boxHeight - icon->h) / 2);
+    int left = l.centred ? t->x + (l.boxWidth - l.iconColumn - textWidth) / 2 + 4 : t->x + 24;
+    if (l.icon)
+        blitAt(l.icon, left, t->y + (l.boxHeight - l.icon->h) / 2);
     if (t->sdlText)
-        blitAt(t->sdlText, left + iconColumn, t->y + (boxHeight - t->sdlText->h) / 2);
+        blitAt(t->sdlText, left + l.iconColumn, t->y + (l.boxHeight - t->sdlText->h) / 2);
+    SDL_SetClipRect(s_canvas, nullptr);
 }
 
 // The free or matching slot for a new toast: its id's slot, else one older
@@ -198,6 +233,7 @@ void osd_msg_add(const OsdToast *toast, bool redraw)
     releaseSlot(slot);
     *slot = incoming;
     loadToastResources(slot);
+    renderText(slot);
     if (redraw)
         osd_msg_update();
 }

@@ -3,6 +3,7 @@
 #include "osd_images.h"
 #include "osd_layers.h"
 #include "osd_layout.h"
+#include "osd_premultiply.h"
 
 #include "common/logger.h"
 
@@ -179,11 +180,8 @@ void osd_compose_bg()
     SDL_FillRect(s_canvas_bg, nullptr, 0);
     // Decoded and copied with its alpha, whatever its size: a picture that
     // is not 1280x720 is clipped or leaves the rest clear.
-    if (s_bg) {
-        SDL_SetSurfaceBlendMode(s_bg, SDL_BLENDMODE_NONE);
-        SDL_BlitSurface(s_bg, nullptr, s_canvas_bg, nullptr);
-        SDL_SetSurfaceBlendMode(s_bg, SDL_BLENDMODE_BLEND);
-    }
+    if (s_bg)
+        osd_copy_premultiplied(s_bg, s_canvas_bg, 0, 0);
     oprintf("osd osd_compose_bg draw BG, time=%llu\n", (unsigned long long)(getSysUpTime() - start));
     for (int i = 0; i < g_osd_show_count; ++i) {
         const OsdWidget *w = g_osd_widgets_show[i];
@@ -214,10 +212,9 @@ void osd_render()
             drawStatic(w);
             break;
         case WIDGET_APP:
-            if (w->canvas) {
-                SDL_SetSurfaceBlendMode(w->canvas, SDL_BLENDMODE_NONE);
-                blit(w->canvas, w->rect.x, w->rect.y, s_canvas);
-            }
+            // Its program writes straight colour.
+            if (w->canvas)
+                osd_copy_premultiplied(w->canvas, s_canvas, w->rect.x, w->rect.y);
             break;
         }
         if (w->start == g_osd_focus && w == g_widget_focus && sized(w))

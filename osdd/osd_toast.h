@@ -45,7 +45,7 @@ struct OsdToast {
     SDL_Surface *sdlBg;
     SDL_Surface *sdlIcon;
     TTF_Font *sdlFont;
-    SDL_Surface *sdlText; // the message rendered once, when the toast is added
+    SDL_Surface *sdlText; // the message as far as its box shows it, rendered once when added
 };
 
 // The toast the JSON text describes. false when the text is no JSON object

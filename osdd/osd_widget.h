@@ -45,14 +45,18 @@ struct OsdWidget {
     SDL_Surface *image0;
     SDL_Surface *image1;
     int cmdFd;
+    int updatePid;           // the update program running, 0 when none
+    uint64_t updateStartMs;  // when it started, on the monotonic clock
 };
 
 // A package's config.json: true when it describes a widget of a known type
 // with a package name (strings cut to their fields, numbers 0 when missing).
 bool osd_widget_parse_config(const char *text, size_t length, OsdWidget *widget);
 // The package names of the layout file's "widgetlist", in order, at most
-// capacity; the count, 0 for a text that is no layout.
-int osd_layout_parse_names(const char *text, size_t length, char (*names)[64], int capacity);
+// capacity; the count, 0 for a text that is no layout. When problem is given
+// it is set to why the text is no layout, or to null.
+int osd_layout_parse_names(const char *text, size_t length, char (*names)[64], int capacity,
+                           const char **problem = nullptr);
 const char *osd_widget_type_name(int type);
 // A program name of a package ("launch", "update") that may run: not empty,
 // no "/" (it lives in the package folder) and not "." or "..".

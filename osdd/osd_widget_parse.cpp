@@ -78,12 +78,14 @@ bool osd_widget_parse_config(const char *text, size_t length, OsdWidget *widget)
     return widget->type != WIDGET_NONE && widget->package[0] != '\0';
 }
 
-int osd_layout_parse_names(const char *text, size_t length, char (*names)[64], int capacity)
+int osd_layout_parse_names(const char *text, size_t length, char (*names)[64], int capacity, const char **problem)
 {
     cJSON *root = cJSON_ParseWithLength(text, length);
     const cJSON *list = cJSON_IsObject(root) ? cJSON_GetObjectItem(root, "widgetlist") : nullptr;
     int count = 0;
     const cJSON *array = cJSON_IsArray(list) ? list : nullptr;
+    if (problem)
+        *problem = !cJSON_IsObject(root) ? "no JSON object" : !array ? "no \"widgetlist\" array" : nullptr;
     const cJSON *entry;
     cJSON_ArrayForEach(entry, array)
     {

@@ -31,15 +31,33 @@ std::string programPath(const OsdWidget *widget, const char *program)
     return std::string(widget->folder) + "/" + program;
 }
 
-pid_t spawn(const std::string &path, const char *argument)
+// With ownGroup the program leads a process group of its own, so that ending
+// it ends what it started too.
+pid_t spawn(const std::string &path, const char *argument, bool ownGroup = false)
 {
     char *argv[] = {const_cast<char *>(path.c_str()), const_cast<char *>(argument), nullptr};
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (ownGroup) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
     pid_t pid = -1;
-    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) != 0) {
-        oprintf("cannot run %s: %s\n", path.c_str(), strerror(errno));
+    int failed = posix_spawn(&pid, path.c_str(), nullptr, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    if (failed != 0) {
+        oprintf("cannot run %s: %s\n", path.c_str(), strerror(failed));
         return -1;
     }
     return pid;
+}
+
+void endUpdate(OsdWidget *widget)
+{
+    kill(-widget->updatePid, SIGKILL);
+    kill(widget->updatePid, SIGKILL);
+    waitpid(widget->updatePid, nullptr, 0);
+    widget->updatePid = 0;
 }
 
 // Waits for the child at most limit ms: on a pidfd where the kernel has
@@ -178,9 +196,51 @@ void osd_update_widget(OsdWidget *widget)
 {
     if (!widget->placed)
         return;
-    if (widget->update[0])
-        osd_widget_run(widget, widget->update, nullptr);
+    if (!widget->update[0]) {
+        osd_widget_read_value(widget);
+        return;
+    }
+    osd_widget_poll_update(widget);
+    // One run at a time: a program slower than a second is not started again
+    // beside itself.
+    if (widget->updatePid > 0)
+        return;
+    if (!osd_widget_program_name_ok(widget->update)) {
+        oprintf("widget %s: program name [%s] refused\n", widget->package, widget->update);
+        osd_widget_read_value(widget);
+        return;
+    }
+    pid_t pid = spawn(programPath(widget, widget->update), nullptr, true);
+    if (pid < 0) {
+        osd_widget_read_value(widget);
+        return;
+    }
+    widget->updatePid = pid;
+    widget->updateStartMs = getSysUpTime() / 1000;
+}
+
+void osd_widget_poll_update(OsdWidget *widget)
+{
+    if (widget->updatePid <= 0)
+        return;
+    int status = 0;
+    pid_t ended = waitpid(widget->updatePid, &status, WNOHANG);
+    if (ended == 0) {
+        if (getSysUpTime() / 1000 - widget->updateStartMs < uint64_t(kProgramLimitMs))
+            return;
+        oprintf("%s did not end within %d ms, stopped\n", programPath(widget, widget->update).c_str(),
+                kProgramLimitMs);
+        endUpdate(widget);
+    } else {
+        widget->updatePid = 0;
+    }
     osd_widget_read_value(widget);
+}
+
+void osd_widget_stop_update(OsdWidget *widget)
+{
+    if (widget->updatePid > 0)
+        endUpdate(widget);
 }
 
 void osd_widget_send(OsdWidget *widget, const char *word)

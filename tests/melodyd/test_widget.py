@@ -116,6 +116,40 @@ class DrawingTest(WidgetTest):
         save_png("/tmp/orvani_music/music_cover.png", (90, 90), (5, 5, 250))
         self.assertTrue(self.canvas.wait_rgb(75, 75, (5, 5, 250)))
 
+    def test_a_refused_cover_is_read_once_per_song(self):
+        def refusals(name, count):
+            """The refusals of name once count of them have come."""
+            def lines():
+                return [line for line in system_log().all() if name in line and "is no image" in line]
+            wait_for(lambda: len(lines()) >= count, 3)
+            return lines()
+
+        def frames_pass(song):
+            # Each new position is a new picture: once five are drawn, five
+            # frames have looked for the cover.
+            for position in range(1, 6):
+                before = self.canvas.snapshot()
+                write_status(song, position=position, duration=100)
+                self.assertTrue(wait_for(lambda: self.canvas.snapshot() != before, 3), position)
+
+        system_log().clear()
+        junk = MUSIC + "/a.png"
+        write(junk, "no picture at all " * 4000)
+        frames_pass(MUSIC + "/a.mp3")
+        self.assertEqual(len(refusals(junk, 1)), 1, refusals(junk, 1))
+        self.assertEqual(self.canvas.rgb(75, 75), colour("widget-cover-default.png"))
+        # Another song forgets it: its own refusal is logged once, and so is
+        # the first song's when it plays again.
+        write(MUSIC + "/b.png", "neither " * 4000)
+        frames_pass(MUSIC + "/b.mp3")
+        self.assertEqual(len(refusals(MUSIC + "/b.png", 1)), 1)
+        frames_pass(MUSIC + "/a.mp3")
+        self.assertEqual(len(refusals(junk, 2)), 2)
+        # A picture put in the refused file's place is taken up.
+        save_png(junk + ".part", (90, 90), (5, 250, 5))
+        os.rename(junk + ".part", junk)
+        self.assertTrue(self.canvas.wait_rgb(75, 75, (5, 250, 5)))
+
     def test_paused_song_shows_the_visual_and_the_play_button(self):
         write_status(MUSIC + "/a.mp3", state="paused", position=30, duration=120)
         self.assertTrue(self.canvas.wait_rgb(300, 60, colour("block-music-visual.png")))

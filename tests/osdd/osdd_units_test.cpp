@@ -8,6 +8,7 @@
 #include "osdd/osd_input.h"
 #include "osdd/osd_joystick.h"
 #include "osdd/osd_msg.h"
+#include "osdd/osd_premultiply.h"
 #include "osdd/osd_toast.h"
 #include "platform/g2d.h"
 #include "sandbox_support.h"
@@ -472,6 +473,43 @@ TEST(JoystickCommands, ButtonReleasesAndPlainHatDirections)
     for (const Case &c : cases)
         EXPECT_EQ(osd_joystick_command(c.type, c.code, c.value, &x, &y), c.command)
             << c.type << " " << c.code << " " << c.value;
+}
+
+TEST(Premultiply, EveryColourAndAlphaAsTheDisplayReadsThem)
+{
+    // A 256 x 256 picture: colour x, alpha y, in all three channels at once
+    // (red x, green 255 - x, blue x), copied onto a canvas and in place.
+    SDL_Surface *picture = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface *canvas = SDL_CreateRGBSurfaceWithFormat(0, 300, 300, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_TRUE(picture && canvas);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            static_cast<uint32_t *>(picture->pixels)[y * picture->pitch / 4 + x] =
+                uint32_t(y) << 24 | uint32_t(x) << 16 | uint32_t(255 - x) << 8 | uint32_t(x);
+    SDL_FillRect(canvas, nullptr, 0x12345678);
+    osd_copy_premultiplied(picture, canvas, 40, 44);
+    auto expect = [](uint32_t c, uint32_t a) { return (c * a + 127) / 255; };
+    int wrong = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            uint32_t want = y == 0 ? 0u
+                                   : uint32_t(y) << 24 | expect(x, y) << 16 | expect(255 - x, y) << 8 | expect(x, y);
+            if (static_cast<uint32_t *>(canvas->pixels)[(y + 44) * canvas->pitch / 4 + x + 40] != want)
+                ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
+    // Only its own place is written.
+    EXPECT_EQ(static_cast<uint32_t *>(canvas->pixels)[43 * canvas->pitch / 4 + 40], 0x12345678u);
+    EXPECT_EQ(static_cast<uint32_t *>(canvas->pixels)[44 * canvas->pitch / 4 + 296], 0x12345678u);
+    // In place, as the quick menu's background is.
+    osd_premultiply_area(picture, SDL_Rect{0, 0, 256, 256});
+    int differ = 0;
+    for (int y = 0; y < 256; ++y)
+        differ += memcmp(static_cast<uint8_t *>(picture->pixels) + y * picture->pitch,
+                         static_cast<uint8_t *>(canvas->pixels) + (y + 44) * canvas->pitch + 40 * 4, 256 * 4) != 0;
+    EXPECT_EQ(differ, 0);
+    SDL_FreeSurface(picture);
+    SDL_FreeSurface(canvas);
 }
 
 } // namespace

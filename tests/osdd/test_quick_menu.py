@@ -128,6 +128,35 @@ class Placement(unittest.TestCase):
             self.assertTrue(osd.logged("2 widgets loaded"))
 
 
+    def test_a_layout_that_shows_nothing_says_why(self):
+        # the layout file's content (None: none there, a folder: a folder
+        # in its place) -> the reason logged
+        cases = [(None, "No such file or directory"), ("", "empty or unreadable"), ("{not json", "no JSON object"),
+                 ('{"widgets":[{"package":"good"}]}', 'no "widgetlist" array'),
+                 ('{"widgetlist":{"package":"good"}}', 'no "widgetlist" array'), ("a folder", "no regular file")]
+        for content, reason in cases:
+            with self.subTest(content=content):
+                clean()
+                package("good", type="toggle", gridwidth=1, gridheight=1)
+                if content == "a folder":
+                    os.makedirs(HOME + "/osdlayout.json")
+                elif content is not None:
+                    write(HOME + "/osdlayout.json", content)
+                try:
+                    with Osdd() as osd:
+                        line = "layout %s/osdlayout.json: %s, no widget shown" % (HOME, reason)
+                        self.assertTrue(osd.logged(line), osd.output())
+                        self.assertTrue(osd.logged("0 widgets loaded"))
+                finally:
+                    if content == "a folder":
+                        os.rmdir(HOME + "/osdlayout.json")
+        # A layout of no entries is a layout: nothing to say.
+        clean()
+        layout()
+        with Osdd() as osd:
+            self.assertEqual(osd.logged("layout " + HOME), [])
+
+
 class QuickMenu(unittest.TestCase):
     def setUp(self):
         clean()
@@ -202,6 +231,36 @@ class QuickMenu(unittest.TestCase):
         self.assertEqual(layer_sets(2)[-1]["alpha_value"], "0")
         self.assertTrue(wait_for(lambda: not os.path.exists(SHOW_UP), 10))
         self.assertFalse(os.path.exists(HIDE))
+
+    def test_a_key_pressed_while_the_menu_fades_in_is_released_before_the_grab(self):
+        # keywatchd writes the held-key count at the press; a release taken
+        # under the grab would never reach the game. The press lands in the
+        # 100 ms between the show and the grab.
+        for attempt in range(5):
+            self.assertTrue(wait_for(lambda: not os.path.exists(GRAB) and not os.path.exists(SHOW_UP), 10))
+            write(SHOW, "")
+            self.assertTrue(wait_for(lambda: not os.path.exists(SHOW), 10, interval=0.0005))
+            write(HELD, "1\n")
+            held_at = os.stat(HELD).st_mtime_ns
+            waited = lambda: self.osd.logged("keys held, the grab waits")  # noqa: E731
+            self.assertTrue(wait_for(lambda: waited() or os.path.exists(GRAB), 10))
+            if waited():
+                break
+            # The grab came first: the press was too late to count, unless
+            # the grab followed it by far more than a pass.
+            self.assertLess(os.stat(GRAB).st_mtime_ns - held_at, 50_000_000, "grabbed while a key was held")
+            write(HIDE, "")
+            os.unlink(HELD)
+        else:
+            self.skipTest("the press never landed before the grab")
+        # Two toasts taken: whole passes went by with the key held, no grab.
+        from osd_support import TOAST, post
+        for i in range(2):
+            post(message="pass %d" % i, duration=100)
+            self.assertTrue(wait_for(lambda: not os.path.exists(TOAST), 10))
+        self.assertFalse(os.path.exists(GRAB))
+        os.unlink(HELD)
+        self.assertTrue(wait_for(lambda: os.path.exists(GRAB), 10), self.osd.output())
 
     def test_slider_fill_activation_and_its_program(self):
         self.open_menu()
@@ -300,6 +359,25 @@ class QuickMenu(unittest.TestCase):
         self.open_menu()
         self.assertTrue(wait_for(lambda: layer("menu").getpixel((20, 20)) == (0, 120, 0, 255), 10))
 
+    def test_a_half_transparent_image_shows_as_it_is(self):
+        # Over a clear backdrop, half-transparent white over black is mid grey.
+        theme = "/mnt/SDCARD/Themes/Clear/skin/osdd_resource"
+        os.makedirs(theme, exist_ok=True)
+        png_io.write_solid(theme + "/bg.png", 1280, 720, (0, 0, 0, 0))
+        png_io.write_solid(theme + "/block1x1.png", 120, 120, (0, 0, 0, 0))
+        png_io.write_solid(WIDGETS + "/wifi/off.png", 60, 60, (255, 255, 255, 128))
+        from osd_support import layer_png
+        self.osd.stop()  # the widget's images are read at start
+        write("/tmp/orvani_osd/theme_file", theme)
+        os.unlink("/tmp/runs")
+        self.osd = Osdd()
+        self.open_menu()
+        png_io.write_solid("/tmp/black.png", 1280, 720, (0, 0, 0, 255))
+        centre = (640 + 60, 90 + 60)
+        self.assertTrue(wait_for(lambda: abs(layer("menu").getpixel(centre)[3] - 128) <= 2, 10), (layer("menu").getpixel(centre), layer("menu").getpixel((20, 20))))
+        grey = layer_png(over="/tmp/black.png").getpixel(centre)[:3]
+        self.assertTrue(all(abs(c - 128) <= 3 for c in grey), grey)
+
     def test_events_while_hidden_are_dropped(self):
         # Queued before the menu shows: never a command.
         self.pad.release(OK_BUTTON)
@@ -309,6 +387,55 @@ class QuickMenu(unittest.TestCase):
         self.assertEqual(self.osd.logged("osd event:"), [])
         self.command("right")
         self.assertEqual(len(self.osd.logged("osd event:")), 1)
+
+
+def running(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+class HangingUpdate(unittest.TestCase):
+    def setUp(self):
+        clean()
+        folder = package("stuck", type="static", gridwidth=1, gridheight=1, update="update.sh")
+        # Each run records itself and the child it waits on, and never ends.
+        write(folder + "/update.sh", "#!/bin/sh\nsleep 30 &\necho $$ $! >> /tmp/runs\nwait\n")
+        os.chmod(folder + "/update.sh", 0o755)
+        layout("stuck")
+        self.osd = Osdd()
+
+    def tearDown(self):
+        alive = self.osd.alive()
+        self.osd.stop()
+        self.assertTrue(alive)
+
+    def test_a_hanging_update_program_freezes_nothing_and_is_ended(self):
+        def runs_started():
+            lines = open("/tmp/runs").read().splitlines() if os.path.exists("/tmp/runs") else []
+            return [tuple(int(n) for n in line.split()) for line in lines]
+
+        write(SHOW, "")
+        self.assertTrue(wait_for(lambda: os.path.exists(GRAB), 10), self.osd.output())
+        self.assertTrue(wait_for(runs_started, 10))
+        first, child = runs_started()[0]
+        # While it hangs (the menu shows, updates are due each second) no
+        # second run starts beside it; after 3 s it is ended with its child.
+        most = 0
+        while running(first):
+            most = max(most, len(runs_started()))
+            time.sleep(0.05)
+        self.assertEqual(most, 1)
+        self.assertTrue(self.osd.logged("update.sh did not end within 3000 ms, stopped"), self.osd.output())
+        self.assertTrue(wait_for(lambda: not running(child), 3), "its child was left running")
+        # The next run hangs too; the hide request is answered meanwhile.
+        self.assertTrue(wait_for(lambda: len(runs_started()) > 1, 10))
+        second = runs_started()[1][0]
+        write(HIDE, "")
+        self.assertTrue(wait_for(lambda: not os.path.exists(GRAB), 10))
+        self.assertTrue(running(second), "the hide waited for the program's end")
 
 
 class AppWidget(unittest.TestCase):

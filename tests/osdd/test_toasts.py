@@ -137,19 +137,72 @@ class Toasts(unittest.TestCase):
             self.assertTrue(self.osd.wait_logged("id[%s]" % ids[-1], timeout=5), "burst %d" % burst)
         self.assertTrue(self.osd.alive())
 
-    def test_text_colour_and_its_alpha(self):
-        def text_pixels(img, box):
-            return bright(img, box, lambda p: p[1] > 100 and p[1] > 2 * p[0] + 40)
-
+    def test_colours_and_their_alpha_as_the_screen_shows_them(self):
+        # Composed over white as the panel would: half-transparent green is
+        # a light green, not a dark one, and the background's faint white
+        # rim stays white.
         self.osd.post_and_wait(id="a", message="GREEN", duration=5000, fontcolor="0xFF00FF00", x=0, y=0, size=4)
         self.osd.post_and_wait(id="b", message="GREEN", duration=5000, fontcolor="8000FF00", x=0, y=300, size=4)
-        img = layer()
-        full = [img.getpixel(p) for p in zip(*text_pixels(img, (0, 0, 300, 80)))]
-        half = [img.getpixel(p) for p in zip(*text_pixels(img, (0, 300, 300, 380)))]
-        self.assertTrue(full and half)
-        self.assertEqual(max(p[3] for p in full), 255)
-        self.assertTrue(110 <= max(p[3] for p in half) <= 140, max(p[3] for p in half))
-        self.assertTrue(all(p[0] < 40 and p[2] < 40 for p in full))
+        self.osd.post_and_wait(id="c", message="rim", duration=5000, x=600, y=500)
+        self.assertTrue(wait_for(lambda: layer_sets(3)[-1]["alpha_value"] == "255", 10))
+        png_io.write_solid("/tmp/white.png", 1280, 720, (255, 255, 255, 255))
+        composed = layer_png(over="/tmp/white.png")
+        raw = layer()
+
+        def strongest(box):
+            """The composed colours where the layer is most opaque in box."""
+            xs, ys = bright(raw, box, lambda p: p[3] > 0)
+            top = max(raw.getpixel(p)[3] for p in zip(xs, ys))
+            return top, [composed.getpixel(p)[:3] for p in zip(xs, ys) if raw.getpixel(p)[3] == top]
+
+        def near(colour, expected):
+            return all(abs(c - e) <= 3 for c, e in zip(colour, expected))
+
+        for box, alpha, expected in (((0, 0, 300, 80), 255, (0, 255, 0)), ((0, 300, 300, 380), 128, (128, 255, 128))):
+            top, colours = strongest(box)
+            self.assertTrue(abs(top - alpha) <= 2, top)
+            self.assertTrue(colours and all(near(c, expected) for c in colours), (expected, set(colours)))
+        # The rim's own pixels: white at its alpha of 60 (edges blend with the panel).
+        xs, ys = bright(raw, (600, 500, 900, 580), lambda p: p[3] == 60)
+        self.assertTrue(xs, "no rim")
+        rim = [composed.getpixel(p)[:3] for p in zip(xs, ys)]
+        self.assertTrue(all(near(c, (255, 255, 255)) for c in rim), set(rim))
+
+    def test_text_stays_inside_its_box(self):
+        font = os.path.join(RES_DIR, "regular.ttf")
+        # message, members -> the box (x0, y0, x1, y1) the toast keeps to
+        cases = [
+            ("forty characters of a message that runs", dict(size=2), (100, 300, 620, 380)),
+            ("tall", dict(size=4, w=300, h=60, font=font, fontsize=160), (100, 300, 400, 360)),
+            ("W" * 300, dict(type="volume", size=1, font=font, fontsize=60), (100, 300, 500, 380)),
+        ]
+        for message, members, (x0, y0, x1, y1) in cases:
+            with self.subTest(message=message[:20]):
+                self.osd.post_and_wait(id="box", message=message, duration=9000, x=x0, y=y0, **members)
+                img = layer()
+                inside, _ = bright(img, (x0, y0, x1, y1), lambda p: p[3] > 0)
+                self.assertTrue(inside)
+                for box in ((x1, y0 - 40, 1280, y1 + 40), (0, y0 - 40, x0, y1 + 40), (x0, y0 - 80, x1, y0),
+                            (x0, y1, x1, y1 + 80)):
+                    outside, _ = bright(img, box, lambda p: p[3] > 0)
+                    self.assertEqual(outside, [], box)
+
+    def test_a_long_text_in_a_large_font_costs_its_box_not_its_length(self):
+        def resident_kib():
+            with open("/proc/%d/status" % self.osd.pid) as f:
+                return next(int(line.split()[1]) for line in f if line.startswith("VmRSS:"))
+
+        font = os.path.join(RES_DIR, "regular.ttf")
+        message = ("x" * 1023)
+        self.osd.post_and_wait(id="warm", message=message[:40], duration=60000, font=font, fontsize=160, size=4,
+                               x=0, y=0, w=1280, h=200)
+        before = resident_kib()
+        # Each would keep a surface of some 66 MB for its text alone.
+        for i in range(4):
+            self.osd.post_and_wait(id="long%d" % i, message=message, duration=60000, font=font, fontsize=160,
+                                   size=4, x=0, y=150 * i, w=1280, h=200)
+        grown = resident_kib() - before
+        self.assertLess(grown, 48 * 1024, "%d KiB more for four toasts" % grown)
 
     def test_size_class_four_has_no_background_and_centres_in_its_box(self):
         self.osd.post_and_wait(message="bare", duration=5000, size=4, x=200, y=200, w=400, h=100)
@@ -205,16 +258,20 @@ class Toasts(unittest.TestCase):
         direct = layer()
         shot = layer_png()
         self.assertEqual(shot.size, (1280, 720))
+        # The layer holds premultiplied colour; the picture straight colour.
         for xy in ((1000, 140), (975, 140), (1130, 140), (1279, 179), (0, 0), (1279, 719)):
-            self.assertEqual(shot.getpixel(xy), direct.getpixel(xy), xy)
+            p = direct.getpixel(xy)
+            expected = tuple(min(255, round(c * 255 / p[3])) for c in p[:3]) + (p[3],) if p[3] else p
+            self.assertTrue(all(abs(g - e) <= 1 for g, e in zip(shot.getpixel(xy), expected)),
+                            (xy, shot.getpixel(xy), expected))
         screen = (0, 100, 0, 255)
         png_io.write_solid("/tmp/screen.png", 1280, 720, screen)
         composed = layer_png(over="/tmp/screen.png")
         self.assertEqual(composed.getpixel((10, 10)), screen)
         for xy in ((1000, 140), (1130, 140)):
-            p = direct.getpixel(xy)
+            p = direct.getpixel(xy)  # premultiplied
             a = p[3] / 255
-            expected = tuple(round(p[c] * a + screen[c] * (1 - a)) for c in range(3))
+            expected = tuple(round(p[c] + screen[c] * (1 - a)) for c in range(3))
             got = composed.getpixel(xy)[:3]
             self.assertTrue(all(abs(g - e) <= 1 for g, e in zip(got, expected)), (xy, got, expected))
 

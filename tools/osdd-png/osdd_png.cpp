@@ -77,6 +77,15 @@ bool windowPixel(const Layer &layer, int px, int py, uint32_t *argb)
     return true;
 }
 
+uint32_t straight(uint32_t p)
+{
+    uint32_t a = p >> 24;
+    if (a == 0 || a == 255)
+        return p;
+    auto channel = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+    return a << 24 | channel((p >> 16) & 255) << 16 | channel((p >> 8) & 255) << 8 | channel(p & 255);
+}
+
 SDL_Surface *newScreen(int w, int h)
 {
     return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -128,13 +137,16 @@ int main(int argc, char **argv)
 
     SDL_Surface *image = nullptr;
     if (!over) {
-        const Layer &layer = which == "menu" ? menu : toast;
+        Layer &layer = which == "menu" ? menu : toast;
+        // A PNG holds straight colour: a premultiplied layer's is divided out.
+        bool premultiplied = readConfig(state, &layer) && layer.config.info.fb.pre_multiply;
         image = portrait ? newScreen(kPanelW, kPanelH) : newScreen(kScreenW, kScreenH);
         auto *px = static_cast<uint32_t *>(image->pixels);
         for (int y = 0; y < image->h; ++y)
-            for (int x = 0; x < image->w; ++x)
-                px[size_t(y) * (image->pitch / 4) + x] =
-                    portrait ? layer.pixels[size_t(y) * kPanelW + x] : landscapeAt(layer.pixels, x, y);
+            for (int x = 0; x < image->w; ++x) {
+                uint32_t p = portrait ? layer.pixels[size_t(y) * kPanelW + x] : landscapeAt(layer.pixels, x, y);
+                px[size_t(y) * (image->pitch / 4) + x] = premultiplied ? straight(p) : p;
+            }
     } else {
         SDL_Surface *loaded = IMG_Load(over);
         if (!loaded) {
@@ -166,15 +178,15 @@ int main(int argc, char **argv)
                     uint32_t q;
                     if (!windowPixel(*layer, ppx, ppy, &q))
                         continue;
-                    double a = (q >> 24) / 255.0;
                     const DispLayerInfo &info = layer->config.info;
-                    if (info.alpha_mode == 1)
-                        a = info.alpha_value / 255.0;
-                    else if (info.alpha_mode == 2)
-                        a *= info.alpha_value / 255.0;
-                    r = r * (1 - a) + ((q >> 16) & 255) * a;
-                    g = g * (1 - a) + ((q >> 8) & 255) * a;
-                    b = b * (1 - a) + (q & 255) * a;
+                    double pixelAlpha = info.alpha_mode == 1 ? 1.0 : (q >> 24) / 255.0;
+                    double global = info.alpha_mode == 0 ? 1.0 : info.alpha_value / 255.0;
+                    double a = pixelAlpha * global;
+                    // A premultiplied pixel's colour has its alpha in it already.
+                    double colour = info.fb.pre_multiply && info.alpha_mode != 1 ? global : a;
+                    r = r * (1 - a) + ((q >> 16) & 255) * colour;
+                    g = g * (1 - a) + ((q >> 8) & 255) * colour;
+                    b = b * (1 - a) + (q & 255) * colour;
                 }
                 dst[size_t(y) * (image->pitch / 4) + x] =
                     0xFF000000u | uint32_t(r + 0.5) << 16 | uint32_t(g + 0.5) << 8 | uint32_t(b + 0.5);
