@@ -43,7 +43,7 @@ void BtResultStream::clear()
 {
     mBuffer.clear();
     mDepth = 0;
-    mInString = mEscaped = false;
+    mInString = mEscaped = mDropping = false;
 }
 
 // Strings and their escapes are skipped, so a brace inside a name does not
@@ -80,15 +80,18 @@ std::vector<std::string> BtResultStream::feed(const char *bytes, size_t length)
             }
         }
         const size_t taken = (i < length ? i + 1 : length) - run;
-        if (mDepth != 0 && mBuffer.size() + taken > kMaxObject) {
-            // Too long to be a result: dropped, and what follows it is read
-            // as between objects.
-            clear();
-            continue;
+        if (!mDropping && mBuffer.size() + taken > kMaxObject) {
+            // Too long to be a result. Its inner objects are no results
+            // either: the scan goes on to its end.
+            mDropping = true;
+            mBuffer.clear();
+            mBuffer.shrink_to_fit();
         }
-        mBuffer.append(bytes + run, taken);
+        if (!mDropping)
+            mBuffer.append(bytes + run, taken);
         if (mDepth == 0) {
-            objects.push_back(mBuffer);
+            if (!mDropping)
+                objects.push_back(mBuffer);
             clear();
         }
     }

@@ -141,12 +141,47 @@ TEST(BtResultStream, ObjectsArriveWholeInPiecesAndTogether)
         for (const std::string &object : stream.feed(&c, 1))
             got.push_back(object);
     EXPECT_EQ(got, std::vector<std::string>{pieces});
-    // Stray text is skipped; an object that never ends is dropped at the limit.
+    // Stray text is skipped; an object that goes on past the limit is not
+    // kept, and the stream takes the next one after its end.
     EXPECT_TRUE(stream.feed("garbage", 7).empty());
     std::string endless = "{\"name\":\"" + std::string(BtResultStream::kMaxObject, 'x');
     EXPECT_TRUE(stream.feed(endless.data(), endless.size()).empty());
     EXPECT_EQ(stream.pending(), 0u);
-    EXPECT_EQ(stream.feed("{}", 2), std::vector<std::string>{"{}"});
+    EXPECT_EQ(stream.feed("\"}{}", 4), std::vector<std::string>{"{}"});
+}
+
+// A result over the limit always arrives in pieces (the reader takes 1,024
+// bytes a read): none of its inner objects is a result, a brace in one of
+// its strings does not hold the stream open, and the next result is read.
+TEST(BtResultStream, AnObjectOverTheLimitIsDroppedToItsEnd)
+{
+    std::string big = "{\"func\":\"getdevs\",\"devices\":[";
+    for (int i = 0; big.size() < BtResultStream::kMaxObject + 2000; ++i) {
+        if (i == 200)
+            big += "{\"func\":\"connect\",\"addr\":\"EE:00:00:00:00:01\",\"connected\":1},";
+        if (i == 210)
+            big += "{\"name\":\"a { in a name\"},";
+        big += "{\"addr\":\"AA:00:00:00:00:" + std::to_string(i % 100) + "\",\"name\":\"Device " + std::to_string(i) + "\"},";
+    }
+    big += "{}]}";
+    const std::string next = "{\"func\":\"remove\",\"addr\":\"AA:00:00:00:00:01\"}";
+    const std::string bytes = big + next;
+    for (size_t piece : {size_t(1024), size_t(1000), size_t(7), bytes.size()}) {
+        BtResultStream stream;
+        std::vector<std::string> got;
+        for (size_t at = 0; at < bytes.size(); at += piece)
+            for (const std::string &object : stream.feed(bytes.data() + at, std::min(piece, bytes.size() - at)))
+                got.push_back(object);
+        EXPECT_EQ(got.size(), 1u) << "reads of " << piece;
+        EXPECT_EQ(got.empty() ? "" : got.back(), next) << "reads of " << piece;
+        EXPECT_EQ(stream.pending(), 0u) << "reads of " << piece;
+    }
+    // At the limit exactly it is still a result.
+    std::string atLimit = "{\"name\":\"" + std::string(BtResultStream::kMaxObject - 11, 'x') + "\"}";
+    ASSERT_EQ(atLimit.size(), BtResultStream::kMaxObject);
+    BtResultStream stream;
+    EXPECT_EQ(stream.feed(atLimit.data(), 1024).size(), 0u);
+    EXPECT_EQ(stream.feed(atLimit.data() + 1024, atLimit.size() - 1024), std::vector<std::string>{atLimit});
 }
 
 TEST(BtResultStream, ResultsByTheirFuncAndMembers)
