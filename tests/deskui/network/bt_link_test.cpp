@@ -255,6 +255,21 @@ TEST(BtLists, WhatResultsDoToTheDeviceLists)
     EXPECT_TRUE(btTakeRemovedAddresses().empty());
 }
 
+// The daemon adds "addr" to a remove result only when it has one as text:
+// a bare result is the answer all the same and ends the wait at once.
+TEST_F(BtLink, ARemoveAnsweredWithoutAnAddressEndsTheWait)
+{
+    startDaemon("w.add_device('AA:00:00:00:00:01', 'Buds', paired=True, remove_answer='bare')");
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(btRemove("AA:00:00:00:00:01", kBtPairTimeoutMs * 20), 0);
+    // Well inside the 20 s (not shortened here by the divisor of 20).
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kBtPairTimeoutMs / 2));
+    EXPECT_TRUE(sawEvent(BT_EVENT_REMOVED));
+    EXPECT_TRUE(btTakeRemovedAddresses().empty());
+    std::vector<std::string> sent = daemonRequests();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "stop"), 0);
+}
+
 TEST_F(BtLink, KnownDevicesScanPairAndRemoveAgainstTheDaemon)
 {
     startDaemon("w.add_device('AA:00:00:00:00:01', 'Buds', paired=True)\n"
@@ -292,9 +307,11 @@ TEST_F(BtLink, APairNobodyAnswersIsAbandoned)
     EXPECT_EQ(btPair("AA:00:00:00:00:09"), -1);
     // 20 s, shortened by the tests' divisor of 20.
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+    // "stop" after the request it abandons; the idle polling may follow it.
     EXPECT_TRUE(waitFor([] {
         std::vector<std::string> sent = daemonRequests();
-        return !sent.empty() && sent.back() == "stop";
+        auto pair = std::find(sent.begin(), sent.end(), "connect AA:00:00:00:00:09");
+        return pair != sent.end() && std::find(pair, sent.end(), "stop") != sent.end();
     }));
     EXPECT_TRUE(btCheckCurrentDevices());
     // Another device's answer does not end a request's wait.
