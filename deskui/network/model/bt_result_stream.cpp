@@ -1,5 +1,7 @@
 #include "deskui/network/model/bt_result_stream.h"
 
+#include "common/text_cut.h"
+
 #include <cjson/cJSON.h>
 #include <cstring>
 
@@ -12,7 +14,8 @@ std::string member(const cJSON *object, const char *name, size_t max, bool *pres
     if (!cJSON_IsString(item) || !item->valuestring)
         return std::string();
     std::string text = item->valuestring;
-    return text.size() > max ? text.substr(0, max) : text;
+    cutUtf8(text, max);
+    return text;
 }
 
 void readDevice(const cJSON *object, device_info_t *device)

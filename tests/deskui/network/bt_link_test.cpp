@@ -205,6 +205,12 @@ TEST(BtResultStream, ResultsByTheirFuncAndMembers)
     EXPECT_EQ(connect.device.address, "00:11:22:33:44:55");
     EXPECT_TRUE(connect.device.name.empty());
     EXPECT_TRUE(connect.device.connected);
+    // Names over the record's width lose the character the cut falls in.
+    std::string name = "a";
+    for (int i = 0; i < 21; ++i)
+        name += "\xe4\xb8\xad";
+    BtResult named = result("{\"func\":\"scan\",\"addr\":\"A\",\"name\":\"" + name + "\"}");
+    EXPECT_EQ(named.device.name, name.substr(0, 1 + 20 * 3));
     BtResult devs = result("{\"func\":\"getdevs\",\"connected\":1,\"devices\":[{\"addr\":\"A\",\"name\":\"Pad\"},"
                            "7,{\"addr\":\"B\"}]}");
     ASSERT_EQ(devs.devices.size(), 2u);
