@@ -72,6 +72,7 @@ protected:
         clearPopupList();
         freeWindows(mStack);
         gWinList = nullptr;
+        sandbox::removeFile("/fakes/handlers/wpa_cli");
         setWifiScanRequested(false);
         // A closed page's monitor may still finish a refresh of the saved
         // list; the next test starts without it.
