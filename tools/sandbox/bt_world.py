@@ -28,6 +28,16 @@ BT_DIR = "/fakes/bt"
 _WORLD = WorldFile(BT_DIR)
 WORLD_FILE = _WORLD.path
 REQUESTS = BT_DIR + "/requests.jsonl"
+
+
+def use_folder(folder):
+    """The world kept in folder instead of /fakes/bt (a kept sandbox root
+    scripted from outside it)."""
+    global BT_DIR, _WORLD, WORLD_FILE, REQUESTS
+    BT_DIR = folder
+    _WORLD = WorldFile(folder)
+    WORLD_FILE = _WORLD.path
+    REQUESTS = folder + "/requests.jsonl"
 REQUEST_FIFO = "/tmp/bluetooth_request"
 RESULT_FIFO = "/tmp/bluetooth_result"
 READY = "/tmp/bluetooth_ready"

@@ -47,6 +47,17 @@ WORLD_FILE = _WORLD.path
 CONFIG_LOG = WORLD_DIR + "/configs.jsonl"
 HERE = os.path.dirname(os.path.realpath(__file__))
 
+
+def use_folder(folder):
+    """The world kept in folder instead of /fakes/wifi (a kept sandbox root
+    scripted from outside it)."""
+    global WORLD_DIR, _WORLD, WORLD_FILE, CONFIG_LOG
+    WORLD_DIR = folder
+    _WORLD = WorldFile(folder)
+    WORLD_FILE = _WORLD.path
+    CONFIG_LOG = folder + "/configs.jsonl"
+
+
 DEFAULT = {
     "mac": "02:4f:52:56:00:01",
     "ip": "192.168.50.23",
