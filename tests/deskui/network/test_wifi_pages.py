@@ -243,7 +243,9 @@ class WifiPages(unittest.TestCase):
         subprocess.run(["wpa_supplicant"] + SUPPLICANT, check=True)
         os.unlink("/tmp/system/wifi_turn_on")
         self.wait_log("get_wifi_scan_result return 1")
-        self.assertEqual(json.loads(read("/mnt/UDISK/system.json"))["wifi"], 1)
+        # Saved by the switch's worker once it sees the request gone, which
+        # on a busy machine may come after the scan.
+        settle(menu, lambda: json.loads(read("/mnt/UDISK/system.json")).get("wifi") == 1, "the saved switch on")
 
     def test_switched_on_while_the_new_supplicant_does_not_answer_yet(self):
         """The supplicant the service starts takes a while to answer; the
