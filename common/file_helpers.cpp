@@ -83,6 +83,11 @@ int write2File(const char *path, const char *text)
 
 int writeFileAtomic(const char *path, const void *data, size_t size, bool doSync)
 {
+    return writeFileAtomicWithMode(path, data, size, 0644, doSync);
+}
+
+int writeFileAtomicWithMode(const char *path, const void *data, size_t size, unsigned mode, bool doSync)
+{
     std::string tmp = std::string(path) + kTemporaryInfix + "XXXXXX";
     int fd = mkostemp(&tmp[0], O_CLOEXEC);
     if (fd < 0) {
@@ -96,9 +101,9 @@ int writeFileAtomic(const char *path, const void *data, size_t size, bool doSync
         ok = fsync(fd) == 0;
     if (close(fd) != 0)
         ok = false;
-    // mkostemp makes the file private; the files we replace are shared.
+    // mkostemp makes the file private (0600) until it is complete.
     if (ok)
-        ok = chmod(tmp.c_str(), 0644) == 0;
+        ok = chmod(tmp.c_str(), mode & 07777) == 0;
     if (!ok || rename(tmp.c_str(), path) != 0) {
         unlink(tmp.c_str());
         return -1;

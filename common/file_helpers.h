@@ -19,6 +19,9 @@ int write2File(const char *path, const char *text);
 // renamed over it; with doSync the file systems are flushed afterwards too.
 // 0 on success, -1 on failure (the old file is left as it was).
 int writeFileAtomic(const char *path, const void *data, size_t size, bool doSync);
+// The same, the new file with this mode; the temporary file has it, or
+// less, from the start (a file of secrets is never readable by others).
+int writeFileAtomicWithMode(const char *path, const void *data, size_t size, unsigned mode, bool doSync);
 
 // True when name is the name of a temporary file of a save of path (the
 // whole path of that temporary file).

@@ -1,9 +1,9 @@
 #include "deskui/network/hotspot_conf.h"
 
+#include "common/file_helpers.h"
 #include "common/logger.h"
 #include "deskui/shell/string_utils.h"
 
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -32,32 +32,25 @@ int replaceKey(const std::string &file, const char *key, const std::string &valu
     return replaceline(path, name, text);
 }
 
-// Appends the lines, creating the file when it is not there.
+// Appends the lines, creating the file when it is not there; the file is
+// replaced whole, as hostapd may read it at any moment.
 bool appendLines(const std::string &file, const std::string &lines)
 {
-    int fd = open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, kHotspotConfMode);
-    if (fd < 0) {
+    std::string text;
+    std::ifstream in(file, std::ios::binary);
+    if (in) {
+        std::stringstream whole;
+        whole << in.rdbuf();
+        text = whole.str();
+    } else if (access(file.c_str(), F_OK) == 0) {
         oprintf("opening %s fail\n", file.c_str());
         return false;
     }
-    fchmod(fd, kHotspotConfMode);
     // A file that does not end its last line would glue the first new line to it.
-    struct stat st;
-    bool ok = true;
-    if (fstat(fd, &st) == 0 && st.st_size > 0) {
-        char last = '\n';
-        int reader = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (reader >= 0) {
-            if (pread(reader, &last, 1, st.st_size - 1) != 1)
-                last = '\n';
-            close(reader);
-        }
-        if (last != '\n')
-            ok = write(fd, "\n", 1) == 1;
-    }
-    ok = ok && write(fd, lines.data(), lines.size()) == static_cast<ssize_t>(lines.size());
-    ok = fsync(fd) == 0 && ok;
-    return close(fd) == 0 && ok;
+    if (!text.empty() && text.back() != '\n')
+        text += '\n';
+    text += lines;
+    return writeFileAtomicWithMode(file.c_str(), text.data(), text.size(), kHotspotConfMode, false) == 0;
 }
 } // namespace
 

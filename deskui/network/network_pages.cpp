@@ -4,6 +4,7 @@
 #include "deskui/network/hotspot_menu.h"
 #include "deskui/network/model/bt_link.h"
 #include "deskui/network/lobby_page.h"
+#include "deskui/network/model/wifi_conf_leftovers.h"
 #include "deskui/network/model/wifi_events.h"
 #include "deskui/network/model/wifi_lists.h"
 #include "deskui/network/model/wifi_monitor.h"
@@ -86,6 +87,7 @@ void installNetworkSources()
 void startNetwork()
 {
     applyTestTiming();
+    removeLeftoverWifiSaves();
     installNetworkSources();
     wifiStartup();
     btStartup(getFeatureBluetooth() != 0);

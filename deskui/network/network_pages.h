@@ -19,7 +19,8 @@ void registerNetworkPages();
 // its events, wired to the Wi-Fi monitor and the Bluetooth link.
 void installNetworkSources();
 
-// The menu's start-up: the event sink and the status sources, the choice
+// The menu's start-up: the leftovers of interrupted saves of the Wi-Fi
+// configuration removed, the event sink and the status sources, the choice
 // between station and access-point mode, the Wi-Fi monitor, the Bluetooth
 // manager link and its reader.
 void startNetwork();

@@ -13,19 +13,71 @@
 #include "deskui/shell/theme.h"
 #include "deskui/shell/window.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <pthread.h>
+#include <thread>
 
-std::atomic<bool> WifiMenu::sMonitorRunning{false};
+// What the page and its "wifimonitor" thread share; the thread holds it
+// until it ends, so a page may close while it waits on a tool.
+struct WifiPageWatch {
+    std::mutex lock;
+    std::condition_variable wake;
+    bool running = true;       // the page is open (sMonitorRunning)
+    bool refreshSaved = false; // a saved-list refresh asked for
+};
 
 namespace {
+std::atomic<int> sMonitorThreads{0};
+
 constexpr int kStrWifi = 111;
 constexpr int kStrScanning = 120;
 constexpr int kStrConnectFailed = 135;
 constexpr int kStrOk = 46;
 constexpr int kSlotLookMs = 100;
+
+void postSlotEvent(int code)
+{
+    if (postCommandEvent(code) != 0)
+        oprintf("%s : %d Failed to push SDL event: %s\n", __func__, __LINE__, SDL_GetError());
+}
+
+// Follows slot 14 every 100 ms and runs the refreshes the page asks for.
+// Events go out under the lock only while the page is open, so none comes
+// after the page has gone.
+void monitor_thread(std::shared_ptr<WifiPageWatch> watch)
+{
+    pthread_setname_np(pthread_self(), "wifimonitor");
+    int last = GetKeyShm(&gShmInfo, SLOT_WIFI);
+    std::unique_lock<std::mutex> hold(watch->lock);
+    while (watch->running) {
+        if (watch->refreshSaved) {
+            watch->refreshSaved = false;
+            hold.unlock();
+            rx_wifi_do_list_network();
+            hold.lock();
+            continue;
+        }
+        watch->wake.wait_for(hold, std::chrono::milliseconds(kSlotLookMs));
+        if (!watch->running)
+            break;
+        int now = GetKeyShm(&gShmInfo, SLOT_WIFI);
+        if (last == 0 && now == 1) {
+            postSlotEvent(CODE_WIFI_SLOT_ON);
+            last = 1;
+        } else if (last != 0 && now == 0) {
+            postSlotEvent(CODE_WIFI_SLOT_OFF);
+            last = 0;
+        }
+    }
+    hold.unlock();
+    --sMonitorThreads;
+}
 } // namespace
 
-WifiMenu::WifiMenu()
+WifiMenu::WifiMenu() : mWatch(std::make_shared<WifiPageWatch>())
 {
     mIcons.locked = networkThemeImage("skin/wifi-locked.png");
     mIcons.connected = networkThemeImage("skin/wifi-connected.png");
@@ -43,7 +95,7 @@ WifiMenu::WifiMenu()
                 // dialog, which then asks for the saved list and a scan.
                 showWifiProgress(kStrWifi, new WifiStationModeAction(hostapd));
             } else {
-                mRefreshSaved = true;
+                mWatch->refreshSaved = true;
                 setWifiScanRequested(true);
             }
         }
@@ -52,19 +104,17 @@ WifiMenu::WifiMenu()
         addRow(new WifiLabel());
         addRow(new WifiOnOffLabel(mSwitch, false));
     }
-    sMonitorRunning = true;
-    mMonitor = std::thread(&WifiMenu::monitor_thread, this);
+    ++sMonitorThreads;
+    std::thread(monitor_thread, mWatch).detach();
 }
 
 WifiMenu::~WifiMenu()
 {
     {
-        std::lock_guard<std::mutex> hold(mLock);
-        sMonitorRunning = false;
-        mWake.notify_all();
+        std::lock_guard<std::mutex> hold(mWatch->lock);
+        mWatch->running = false;
+        mWatch->wake.notify_all();
     }
-    if (mMonitor.joinable())
-        mMonitor.join();
     clearItemList();
     delete mIcons.locked;
     delete mIcons.connected;
@@ -84,30 +134,16 @@ WifiItem *WifiMenu::networkRow(int index) const
     return dynamic_cast<WifiItem *>(rowAt(index));
 }
 
-void WifiMenu::monitor_thread()
+int WifiMenu::monitorThreadsAlive()
 {
-    pthread_setname_np(pthread_self(), "wifimonitor");
-    int last = GetKeyShm(&gShmInfo, SLOT_WIFI);
-    std::unique_lock<std::mutex> hold(mLock);
-    while (sMonitorRunning) {
-        if (mRefreshSaved.exchange(false)) {
-            hold.unlock();
-            rx_wifi_do_list_network();
-            hold.lock();
-            continue;
-        }
-        mWake.wait_for(hold, std::chrono::milliseconds(kSlotLookMs));
-        int now = GetKeyShm(&gShmInfo, SLOT_WIFI);
-        if (last == 0 && now == 1) {
-            if (postCommandEvent(CODE_WIFI_SLOT_ON) != 0)
-                oprintf("%s : %d Failed to push SDL event: %s\n", __func__, __LINE__, SDL_GetError());
-            last = 1;
-        } else if (last != 0 && now == 0) {
-            if (postCommandEvent(CODE_WIFI_SLOT_OFF) != 0)
-                oprintf("%s : %d Failed to push SDL event: %s\n", __func__, __LINE__, SDL_GetError());
-            last = 0;
-        }
-    }
+    return sMonitorThreads;
+}
+
+void WifiMenu::refreshSavedList()
+{
+    std::lock_guard<std::mutex> hold(mWatch->lock);
+    mWatch->refreshSaved = true;
+    mWatch->wake.notify_all();
 }
 
 int WifiMenu::select()
@@ -206,8 +242,7 @@ int WifiMenu::onUnhandledEvent(int code)
     case CODE_WIFI_SLOT_ON:
         if (hotspotOn())
             return -1;
-        mRefreshSaved = true;
-        mWake.notify_all();
+        refreshSavedList();
         setWifiScanRequested(true);
         showOnlySwitch();
         return CODE_REDRAW;

@@ -1,5 +1,6 @@
 #include "deskui/shell/string_utils.h"
 
+#include "common/file_helpers.h"
 #include "common/logger.h"
 
 #include <cstdio>
@@ -28,29 +29,7 @@ int writeKeepingMode(const std::string &path, const std::string &text)
 {
     struct stat st;
     mode_t mode = stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    std::string tmp = path + ".XXXXXX";
-    int fd = mkostemp(&tmp[0], O_CLOEXEC);
-    if (fd < 0)
-        return -2;
-    bool ok = fchmod(fd, mode) == 0;
-    size_t done = 0;
-    while (ok && done < text.size()) {
-        ssize_t wrote = write(fd, text.data() + done, text.size() - done);
-        if (wrote <= 0)
-            ok = false;
-        else
-            done += static_cast<size_t>(wrote);
-    }
-    // Flushed before the rename, or a power cut may leave an empty file.
-    if (ok)
-        ok = fsync(fd) == 0;
-    if (close(fd) != 0)
-        ok = false;
-    if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
-        unlink(tmp.c_str());
-        return -2;
-    }
-    return 0;
+    return writeFileAtomicWithMode(path.c_str(), text.data(), text.size(), mode, false) == 0 ? 0 : -2;
 }
 } // namespace
 

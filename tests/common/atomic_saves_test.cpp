@@ -53,6 +53,8 @@ TEST(AtomicSaves, EveryReplacementIsFlushedBeforeItsRename)
     const Case cases[] = {
         {"plain replace", "/tmp/shared.json", [] { return writeFileAtomic("/tmp/shared.json", "{}", 2, false); }},
         {"replace and sync", "/tmp/synced.json", [] { return writeFileAtomic("/tmp/synced.json", "{}", 2, true); }},
+        {"replace keeping a secret", "/tmp/private.conf",
+         [] { return writeFileAtomicWithMode("/tmp/private.conf", "psk=x\n", 6, 0600, false); }},
         {"one-member save", SYSTEM_SETTINGS_FILE, [] { return saveSystemStateKey("vol", 7); }},
         {"full save", SYSTEM_SETTINGS_FILE, [&shm] {
              saveSystemState(&shm, nullptr);
@@ -66,6 +68,11 @@ TEST(AtomicSaves, EveryReplacementIsFlushedBeforeItsRename)
         EXPECT_TRUE(flushedATemporaryOf(c.path));
         EXPECT_TRUE(sandbox::fileExists(c.path));
     }
+    struct stat st;
+    ASSERT_EQ(stat("/tmp/shared.json", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    ASSERT_EQ(stat("/tmp/private.conf", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST(AtomicSaves, LeftoversOfInterruptedSavesAreRemovedAndNothingElse)

@@ -28,6 +28,16 @@ BT_DIR = "/fakes/bt"
 _WORLD = WorldFile(BT_DIR)
 WORLD_FILE = _WORLD.path
 REQUESTS = BT_DIR + "/requests.jsonl"
+
+
+def use_folder(folder):
+    """The world kept in folder instead of /fakes/bt (a kept sandbox root
+    scripted from outside it)."""
+    global BT_DIR, _WORLD, WORLD_FILE, REQUESTS
+    BT_DIR = folder
+    _WORLD = WorldFile(folder)
+    WORLD_FILE = _WORLD.path
+    REQUESTS = folder + "/requests.jsonl"
 REQUEST_FIFO = "/tmp/bluetooth_request"
 RESULT_FIFO = "/tmp/bluetooth_result"
 READY = "/tmp/bluetooth_ready"
@@ -46,12 +56,14 @@ class World:
                            "powered": False, "scanning": False, "generation": 0})
 
     def add_device(self, address, name, icon="audio-headphones", rssi="-60", theclass="0x240404",
-                   paired=False, connected=False, pair="ok", in_range=True):
-        """pair: "ok", "fail" or "silent" (no answer at all)."""
+                   paired=False, connected=False, pair="ok", in_range=True, remove_answer="addr"):
+        """pair: "ok", "fail" or "silent" (no answer at all); remove_answer:
+        "addr" (the result names the device) or "bare" (a remove result
+        without "addr")."""
         with locked_world() as world:
             world["devices"][address] = {"name": name, "icon": icon, "rssi": rssi, "theclass": theclass,
                                          "paired": paired, "connected": connected, "pair": pair,
-                                         "in_range": in_range}
+                                         "in_range": in_range, "remove_answer": remove_answer}
             if paired:
                 world["order"].append(address)
             world["generation"] += 1
@@ -126,6 +138,8 @@ def answer(world, request):
     if verb == "remove" and address in devices:
         devices[address]["paired"] = devices[address]["connected"] = False
         world["order"] = [a for a in world["order"] if a != address]
+        if devices[address].get("remove_answer") == "bare":
+            return [{"func": "remove"}]
         return [{"func": "remove", "addr": address}]
     if verb == "info" and address in devices:
         return [device_result("info", address, devices[address], with_connected=True)]

@@ -10,7 +10,8 @@ With one, each still records its call in /fakes/calls.jsonl and then:
                   list_network(s), add_network, set_network, select_network,
                   enable_network, disable_network, remove_network,
                   save_config, reconnect from the world; fails as the real
-                  one does while no wpa_supplicant runs
+                  one does while no wpa_supplicant runs, and for the world's
+                  "answer_delay" seconds after one was started
   wpa_supplicant  -B leaves a process named wpa_supplicant running
   udhcpc          leaves a process named udhcpc running; while it runs, a
                   completed connection has the world's address
@@ -38,6 +39,7 @@ import importlib.util
 import json
 import os
 import sys
+import time
 
 from world_file import WorldFile
 
@@ -46,6 +48,17 @@ _WORLD = WorldFile(WORLD_DIR)
 WORLD_FILE = _WORLD.path
 CONFIG_LOG = WORLD_DIR + "/configs.jsonl"
 HERE = os.path.dirname(os.path.realpath(__file__))
+
+
+def use_folder(folder):
+    """The world kept in folder instead of /fakes/wifi (a kept sandbox root
+    scripted from outside it)."""
+    global WORLD_DIR, _WORLD, WORLD_FILE, CONFIG_LOG
+    WORLD_DIR = folder
+    _WORLD = WorldFile(folder)
+    WORLD_FILE = _WORLD.path
+    CONFIG_LOG = folder + "/configs.jsonl"
+
 
 DEFAULT = {
     "mac": "02:4f:52:56:00:01",
@@ -270,7 +283,7 @@ def wpa_cli(args):
     if not words:
         print("interactive mode is not part of the stand-in", file=sys.stderr)
         return 1
-    if not process_runs("wpa_supplicant"):
+    if not process_runs("wpa_supplicant") or not answering():
         print("Failed to connect to non-global ctrl_ifname: %s  error: No such file or directory"
               % options.get("-i", "wlan0"))
         return 255
@@ -283,6 +296,13 @@ def wpa_cli(args):
         out, rc = answer(world, command, operands)
     sys.stdout.write(out)
     return rc
+
+
+def answering():
+    """False while a supplicant started less than the world's "answer_delay"
+    seconds ago has no control socket yet."""
+    with locked_world(write=False) as world:
+        return time.time() >= world.get("supplicant_started", 0) + world.get("answer_delay", 0)
 
 
 def answer(world, command, operands):
@@ -440,6 +460,8 @@ def standin(name, args):
         return ifconfig(args)
     if name == "wpa_supplicant":
         if "-B" in args:
+            with locked_world() as world:
+                world["supplicant_started"] = time.time()
             run_on_as("wpa_supplicant")
         return 0
     if name == "udhcpc":

@@ -4,9 +4,9 @@
 #include "deskui/library/model/pinyin_initials.h"
 #include "deskui/library/model/rom_cache_db.h"
 #include "deskui/library/model/rom_row_inserter.h"
-#include "deskui/library/model/text_cut.h"
 
 #include "common/logger.h"
+#include "common/text_cut.h"
 
 #include "platform/titledex.h"
 

@@ -41,6 +41,8 @@ struct BtState {
     unsigned getdevsAnswers = 0;
     std::map<std::string, unsigned> connectAnswers;
     std::map<std::string, unsigned> removeAnswers;
+    // Remove answers without an address, which answer any waiting remove.
+    unsigned bareRemoveAnswers = 0;
 };
 
 BtState &bt()
@@ -346,9 +348,12 @@ void handleRemove(const BtResult &result)
     oprintf("notify remove\n");
     {
         std::lock_guard<std::mutex> hold(bt().lock);
-        if (result.hasAddress)
+        if (result.hasAddress) {
             bt().removed.push_back(result.device.address);
-        ++bt().removeAnswers[result.device.address];
+            ++bt().removeAnswers[result.device.address];
+        } else {
+            ++bt().bareRemoveAnswers;
+        }
         bt().cond.notify_all();
     }
     post(BT_EVENT_REMOVED);
@@ -378,17 +383,21 @@ int addressRequest(const char *verb, const std::string &address, int timeoutMs,
     if (address.empty())
         return -1;
     sCheckCurrentDevices = false;
-    unsigned before;
+    unsigned before, bareBefore;
     {
         std::lock_guard<std::mutex> hold(bt().lock);
         before = (bt().*answers)[address];
+        bareBefore = bt().bareRemoveAnswers;
     }
+    const bool remove = answers == &BtState::removeAnswers;
     // A request that could not be sent has no answer to wait for.
     if (btRequest(std::string(verb) + " " + address) != 0) {
         sCheckCurrentDevices = true;
         return -1;
     }
-    bool answered = waitForAnswer(wifiPauseMs(timeoutMs), [&](BtState &s) { return (s.*answers)[address] != before; });
+    bool answered = waitForAnswer(wifiPauseMs(timeoutMs), [&](BtState &s) {
+        return (s.*answers)[address] != before || (remove && s.bareRemoveAnswers != bareBefore);
+    });
     if (!answered) {
         if (strcmp(verb, "connect") == 0)
             oprintf("connect bluetooth device timeout %d\n", timeoutMs);

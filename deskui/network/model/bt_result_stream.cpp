@@ -1,5 +1,7 @@
 #include "deskui/network/model/bt_result_stream.h"
 
+#include "common/text_cut.h"
+
 #include <cjson/cJSON.h>
 #include <cstring>
 
@@ -12,7 +14,8 @@ std::string member(const cJSON *object, const char *name, size_t max, bool *pres
     if (!cJSON_IsString(item) || !item->valuestring)
         return std::string();
     std::string text = item->valuestring;
-    return text.size() > max ? text.substr(0, max) : text;
+    cutUtf8(text, max);
+    return text;
 }
 
 void readDevice(const cJSON *object, device_info_t *device)
@@ -43,7 +46,7 @@ void BtResultStream::clear()
 {
     mBuffer.clear();
     mDepth = 0;
-    mInString = mEscaped = false;
+    mInString = mEscaped = mDropping = false;
 }
 
 // Strings and their escapes are skipped, so a brace inside a name does not
@@ -80,15 +83,18 @@ std::vector<std::string> BtResultStream::feed(const char *bytes, size_t length)
             }
         }
         const size_t taken = (i < length ? i + 1 : length) - run;
-        if (mDepth != 0 && mBuffer.size() + taken > kMaxObject) {
-            // Too long to be a result: dropped, and what follows it is read
-            // as between objects.
-            clear();
-            continue;
+        if (!mDropping && mBuffer.size() + taken > kMaxObject) {
+            // Too long to be a result. Its inner objects are no results
+            // either: the scan goes on to its end.
+            mDropping = true;
+            mBuffer.clear();
+            mBuffer.shrink_to_fit();
         }
-        mBuffer.append(bytes + run, taken);
+        if (!mDropping)
+            mBuffer.append(bytes + run, taken);
         if (mDepth == 0) {
-            objects.push_back(mBuffer);
+            if (!mDropping)
+                objects.push_back(mBuffer);
             clear();
         }
     }

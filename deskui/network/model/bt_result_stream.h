@@ -10,7 +10,8 @@
 
 class BtResultStream {
 public:
-    // The longest object kept waiting for its end; a longer one is dropped.
+    // The longest object taken; a longer one is dropped whole, however the
+    // reads cut it, and what follows its end is read as before.
     static constexpr size_t kMaxObject = 16384;
 
     // Adds bytes read and returns the complete objects' texts, in order.
@@ -28,6 +29,9 @@ private:
     int mDepth = 0;
     bool mInString = false;
     bool mEscaped = false;
+    // Past the limit: the rest of the object is scanned to its end (strings
+    // and all, so a brace in a name does not end it early) but not kept.
+    bool mDropping = false;
 };
 
 // One object's text as a result; false when it is not a JSON object.

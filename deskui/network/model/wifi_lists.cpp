@@ -48,16 +48,27 @@ WPA_MSG rx_get_wpa_msg()
     return parseWpaStatus(status.data(), status.size());
 }
 
-void rx_wifi_do_scan()
+bool rx_wifi_do_scan()
 {
-    wpaCli({"scan"});
+    // A run that did not reach the supplicant (one just started, say) is no
+    // scan: taken as "no networks" it would end the scanning the page asked for.
+    int rc = wpaCli({"scan"});
+    if (rc != 0) {
+        oprintf("rx_wifi_do_scan: scan failed (%d), scanning again\n", rc);
+        return false;
+    }
     wifiPause(1500);
     std::string output;
-    wpaCli({"scan_result"}, &output);
+    rc = wpaCli({"scan_result"}, &output);
+    if (rc != 0) {
+        oprintf("rx_wifi_do_scan: scan_result failed (%d), scanning again\n", rc);
+        return false;
+    }
     std::vector<WIFI_ITEM> items = parseScanResults(output.data(), output.size(), wifiStatus().ssid);
     replaceScanList(items);
     oprintf("rx_wifi_do_scan %d\n", static_cast<int>(items.size()));
     POST_WIFI_EVENT(WIFI_EVENT_SCAN_DONE);
+    return true;
 }
 
 std::vector<WIFI_ITEM> copyScanList()

@@ -17,7 +17,9 @@ WPA_MSG rx_get_wpa_msg();
 
 // Runs "scan", waits 1.5 s, runs "scan_result", replaces the scan list (the
 // connected mark against the last status) and posts the scan-done event.
-void rx_wifi_do_scan();
+// A run of the tool that fails (the supplicant not reached) is no result:
+// false, the list and the request left as they were, nothing posted.
+bool rx_wifi_do_scan();
 // A copy of the last scan, taken under the list lock.
 std::vector<WIFI_ITEM> copyScanList();
 void replaceScanList(const std::vector<WIFI_ITEM> &items);

@@ -114,7 +114,8 @@ bool stillStarted()
 void thread_wifi_monitor()
 {
     while (stillStarted()) {
-        if (check_process_exist("wpa_supplicant", 0, 0) >= 0) {
+        bool supplicant = check_process_exist("wpa_supplicant", 0, 0) >= 0;
+        if (supplicant) {
             WPA_MSG msg = rx_get_wpa_msg();
             publishWifiStatus(msg);
             runCallback(msg);
@@ -122,7 +123,9 @@ void thread_wifi_monitor()
             // Without a supplicant there is no station, whatever it said last.
             publishWifiStatus(WPA_MSG());
         }
-        if (s_do_scan)
+        // The request stays until a scan gives a result; without a
+        // supplicant none can, so the cycle does not try.
+        if (s_do_scan && supplicant)
             rx_wifi_do_scan();
         reapBackgroundChildren();
         if (s_do_wait_dhcp) {

@@ -1,6 +1,7 @@
 #include "deskui/network/model/wpa_output.h"
 
 #include "common/hex_digit.h"
+#include "common/text_cut.h"
 
 #include <cerrno>
 #include <climits>
@@ -38,7 +39,8 @@ std::string unescapedSsid(std::string text)
 {
     if (text.find('\\') != std::string::npos)
         rxSsidFixUnicode(text, text.size());
-    return capped(text, kWifiSsidMax);
+    cutUtf8(text, kWifiSsidMax);
+    return text;
 }
 
 // Splits at every character of separators; with keepEmpty the pieces between
@@ -148,7 +150,8 @@ size_t rxSsidFixUnicode(std::string &text, size_t length)
         out += c;
         ++i;
     }
-    text = capped(out, kWifiSsidMax);
+    cutUtf8(out, kWifiSsidMax);
+    text = out;
     return text.size();
 }
 

@@ -141,12 +141,47 @@ TEST(BtResultStream, ObjectsArriveWholeInPiecesAndTogether)
         for (const std::string &object : stream.feed(&c, 1))
             got.push_back(object);
     EXPECT_EQ(got, std::vector<std::string>{pieces});
-    // Stray text is skipped; an object that never ends is dropped at the limit.
+    // Stray text is skipped; an object that goes on past the limit is not
+    // kept, and the stream takes the next one after its end.
     EXPECT_TRUE(stream.feed("garbage", 7).empty());
     std::string endless = "{\"name\":\"" + std::string(BtResultStream::kMaxObject, 'x');
     EXPECT_TRUE(stream.feed(endless.data(), endless.size()).empty());
     EXPECT_EQ(stream.pending(), 0u);
-    EXPECT_EQ(stream.feed("{}", 2), std::vector<std::string>{"{}"});
+    EXPECT_EQ(stream.feed("\"}{}", 4), std::vector<std::string>{"{}"});
+}
+
+// A result over the limit always arrives in pieces (the reader takes 1,024
+// bytes a read): none of its inner objects is a result, a brace in one of
+// its strings does not hold the stream open, and the next result is read.
+TEST(BtResultStream, AnObjectOverTheLimitIsDroppedToItsEnd)
+{
+    std::string big = "{\"func\":\"getdevs\",\"devices\":[";
+    for (int i = 0; big.size() < BtResultStream::kMaxObject + 2000; ++i) {
+        if (i == 200)
+            big += "{\"func\":\"connect\",\"addr\":\"EE:00:00:00:00:01\",\"connected\":1},";
+        if (i == 210)
+            big += "{\"name\":\"a { in a name\"},";
+        big += "{\"addr\":\"AA:00:00:00:00:" + std::to_string(i % 100) + "\",\"name\":\"Device " + std::to_string(i) + "\"},";
+    }
+    big += "{}]}";
+    const std::string next = "{\"func\":\"remove\",\"addr\":\"AA:00:00:00:00:01\"}";
+    const std::string bytes = big + next;
+    for (size_t piece : {size_t(1024), size_t(1000), size_t(7), bytes.size()}) {
+        BtResultStream stream;
+        std::vector<std::string> got;
+        for (size_t at = 0; at < bytes.size(); at += piece)
+            for (const std::string &object : stream.feed(bytes.data() + at, std::min(piece, bytes.size() - at)))
+                got.push_back(object);
+        EXPECT_EQ(got.size(), 1u) << "reads of " << piece;
+        EXPECT_EQ(got.empty() ? "" : got.back(), next) << "reads of " << piece;
+        EXPECT_EQ(stream.pending(), 0u) << "reads of " << piece;
+    }
+    // At the limit exactly it is still a result.
+    std::string atLimit = "{\"name\":\"" + std::string(BtResultStream::kMaxObject - 11, 'x') + "\"}";
+    ASSERT_EQ(atLimit.size(), BtResultStream::kMaxObject);
+    BtResultStream stream;
+    EXPECT_EQ(stream.feed(atLimit.data(), 1024).size(), 0u);
+    EXPECT_EQ(stream.feed(atLimit.data() + 1024, atLimit.size() - 1024), std::vector<std::string>{atLimit});
 }
 
 TEST(BtResultStream, ResultsByTheirFuncAndMembers)
@@ -170,6 +205,12 @@ TEST(BtResultStream, ResultsByTheirFuncAndMembers)
     EXPECT_EQ(connect.device.address, "00:11:22:33:44:55");
     EXPECT_TRUE(connect.device.name.empty());
     EXPECT_TRUE(connect.device.connected);
+    // Names over the record's width lose the character the cut falls in.
+    std::string name = "a";
+    for (int i = 0; i < 21; ++i)
+        name += "\xe4\xb8\xad";
+    BtResult named = result("{\"func\":\"scan\",\"addr\":\"A\",\"name\":\"" + name + "\"}");
+    EXPECT_EQ(named.device.name, name.substr(0, 1 + 20 * 3));
     BtResult devs = result("{\"func\":\"getdevs\",\"connected\":1,\"devices\":[{\"addr\":\"A\",\"name\":\"Pad\"},"
                            "7,{\"addr\":\"B\"}]}");
     ASSERT_EQ(devs.devices.size(), 2u);
@@ -220,6 +261,21 @@ TEST(BtLists, WhatResultsDoToTheDeviceLists)
     EXPECT_TRUE(btTakeRemovedAddresses().empty());
 }
 
+// The daemon adds "addr" to a remove result only when it has one as text:
+// a bare result is the answer all the same and ends the wait at once.
+TEST_F(BtLink, ARemoveAnsweredWithoutAnAddressEndsTheWait)
+{
+    startDaemon("w.add_device('AA:00:00:00:00:01', 'Buds', paired=True, remove_answer='bare')");
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(btRemove("AA:00:00:00:00:01", kBtPairTimeoutMs * 20), 0);
+    // Well inside the 20 s (not shortened here by the divisor of 20).
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kBtPairTimeoutMs / 2));
+    EXPECT_TRUE(sawEvent(BT_EVENT_REMOVED));
+    EXPECT_TRUE(btTakeRemovedAddresses().empty());
+    std::vector<std::string> sent = daemonRequests();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "stop"), 0);
+}
+
 TEST_F(BtLink, KnownDevicesScanPairAndRemoveAgainstTheDaemon)
 {
     startDaemon("w.add_device('AA:00:00:00:00:01', 'Buds', paired=True)\n"
@@ -257,9 +313,11 @@ TEST_F(BtLink, APairNobodyAnswersIsAbandoned)
     EXPECT_EQ(btPair("AA:00:00:00:00:09"), -1);
     // 20 s, shortened by the tests' divisor of 20.
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+    // "stop" after the request it abandons; the idle polling may follow it.
     EXPECT_TRUE(waitFor([] {
         std::vector<std::string> sent = daemonRequests();
-        return !sent.empty() && sent.back() == "stop";
+        auto pair = std::find(sent.begin(), sent.end(), "connect AA:00:00:00:00:09");
+        return pair != sent.end() && std::find(pair, sent.end(), "stop") != sent.end();
     }));
     EXPECT_TRUE(btCheckCurrentDevices());
     // Another device's answer does not end a request's wait.

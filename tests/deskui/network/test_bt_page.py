@@ -32,6 +32,11 @@ def bt_world_runs():
     return False
 
 
+def after(requests, request):
+    """The requests sent after the first one equal to request."""
+    return requests[requests.index(request) + 1:] if request in requests else []
+
+
 def top_type(menu):
     return menu.dump()["stack"][-1]["type"]
 
@@ -153,7 +158,8 @@ class BluetoothPage(unittest.TestCase):
         press(menu, "Space")
         # The daemon never answers: the pair gives up (20 s, shortened) with "stop".
         self.confirm_and_wait("connect bluetooth device timeout")
-        self.settle(lambda: bt_world.requests()[-1:] == ["stop"], "the stop request")
+        # "stop" abandons that request; the idle polling may send more after it.
+        self.settle(lambda: "stop" in after(bt_world.requests(), "connect AA:00:00:00:00:04"), "the stop request")
         self.settle(lambda: top_type(menu) == 29, "the page again")
 
         # Suspended: the known devices are disconnected and the audio

@@ -243,7 +243,27 @@ class WifiPages(unittest.TestCase):
         subprocess.run(["wpa_supplicant"] + SUPPLICANT, check=True)
         os.unlink("/tmp/system/wifi_turn_on")
         self.wait_log("get_wifi_scan_result return 1")
-        self.assertEqual(json.loads(read("/mnt/UDISK/system.json"))["wifi"], 1)
+        # Saved by the switch's worker once it sees the request gone, which
+        # on a busy machine may come after the scan.
+        settle(menu, lambda: json.loads(read("/mnt/UDISK/system.json")).get("wifi") == 1, "the saved switch on")
+
+    def test_switched_on_while_the_new_supplicant_does_not_answer_yet(self):
+        """The supplicant the service starts takes a while to answer; the
+        page scans until it does instead of taking the failed scan as no
+        networks."""
+        write("/mnt/UDISK/system.json", json.dumps({"wifi": 0, "hostap": 0}))
+        self.world.add_network("Cafe", signal=-50)
+        self.world.set(answer_delay=3)
+        menu = self.start(WIFI_PAGE)
+        press(menu, "Space")  # the switch row: on
+        settle(menu, lambda: os.path.exists("/tmp/system/wifi_turn_on"), "the switch-on request")
+        subprocess.run(["wpa_supplicant"] + SUPPLICANT, check=True)
+        set_slot(14, 1)
+        os.unlink("/tmp/system/wifi_turn_on")
+        self.wait_log("get_wifi_scan_result return 1")
+        self.assertNotIn("get_wifi_scan_result return 0", menu.output())
+        # The first scan did come while the supplicant was not answering.
+        self.assertIn("rx_wifi_do_scan: scan failed", menu.output())
 
     def test_the_wifi_page_while_the_hotspot_is_on(self):
         # The start-up loads the slots from the settings file.

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -76,6 +77,7 @@ protected:
     {
         stopWifiMonitor();
         EXPECT_TRUE(waitFor([] { return !wifiMonitorRunning(); }, 10000));
+        sandbox::removeFile("/fakes/handlers/wpa_cli");
         setWifiScanRequested(false);
         endDaemons();
         gWifiTimeDivisor = 1;
@@ -351,6 +353,45 @@ TEST_F(WifiControl, TheMonitorPollsScansAndRestartsTheDhcpClient)
         int now = check_process_exist("udhcpc", 0, 0);
         return now >= 0 && now != firstClient;
     }));
+}
+
+// A supplicant just started may not answer yet: wpa_cli fails as it does
+// then. Such a scan is no result (no event, the last list kept), and the
+// monitor scans again until one comes.
+TEST_F(WifiControl, AScanTheSupplicantDoesNotAnswerIsNoResult)
+{
+    world("w.add_network('Cafe', signal=-50)\nw.add_network('Home', psk='secret123')");
+    startSupplicant();
+    replaceScanList({network("Before", false)});
+    sandbox::writeFile("/fakes/handlers/wpa_cli",
+                       "#!/bin/sh\necho 'Failed to connect to non-global ctrl_ifname: wlan0  error: No such file "
+                       "or directory'\nexit 255\n");
+    chmod("/fakes/handlers/wpa_cli", 0755);
+    const auto scanDone = [] {
+        std::vector<int> seen = events();
+        return std::count(seen.begin(), seen.end(), WIFI_EVENT_SCAN_DONE);
+    };
+    const auto scansTried = [] {
+        int tried = 0;
+        for (const std::vector<std::string> &command : wpaCommands())
+            tried += command[0] == "scan";
+        return tried;
+    };
+    EXPECT_FALSE(rx_wifi_do_scan());
+    EXPECT_EQ(scanDone(), 0);
+    ASSERT_EQ(copyScanList().size(), 1u);
+    EXPECT_EQ(copyScanList()[0].ssid, "Before");
+
+    setWifiScanRequested(true);
+    startWifiMonitor(nullptr);
+    ASSERT_TRUE(waitFor([&] { return scansTried() >= 3; }));
+    EXPECT_EQ(scanDone(), 0);
+    EXPECT_TRUE(wifiScanRequested());
+    sandbox::removeFile("/fakes/handlers/wpa_cli");
+    ASSERT_TRUE(waitFor([&] { return scanDone() == 1; }));
+    std::vector<WIFI_ITEM> scan = copyScanList();
+    ASSERT_EQ(scan.size(), 2u);
+    EXPECT_EQ(scan[0].ssid, "Cafe");
 }
 
 TEST_F(WifiControl, WithoutASupplicantTheStatusIsEmptyAndNothingIsAsked)

@@ -9,6 +9,7 @@
 #include "deskui/network/model/bt_link.h"
 #include "deskui/network/model/bt_result_stream.h"
 #include "deskui/network/network_pages.h"
+#include "deskui/network/model/process_signals.h"
 #include "deskui/network/wifi_menu.h"
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/ime_window.h"
@@ -16,8 +17,13 @@
 #include "deskui/shell/progress_dialog.h"
 #include "deskui/shell/status_sources.h"
 #include "deskui/shell/window.h"
+#include "sandbox_support.h"
+#include "wifi_test_support.h"
 
+#include <chrono>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <memory>
 #include <unistd.h>
 
@@ -66,7 +72,11 @@ protected:
         clearPopupList();
         freeWindows(mStack);
         gWinList = nullptr;
+        sandbox::removeFile("/fakes/handlers/wpa_cli");
         setWifiScanRequested(false);
+        // A closed page's monitor may still finish a refresh of the saved
+        // list; the next test starts without it.
+        EXPECT_TRUE(wifi_test::waitFor([] { return WifiMenu::monitorThreadsAlive() == 0; }, 20000));
         UninitKeyShm(&gShmInfo);
     }
 
@@ -185,6 +195,36 @@ TEST_F(WifiPage, TheSwitchEventsLeaveOnlyTheSwitch)
     page->onUnhandledEvent(CODE_WIFI_SLOT_ON);
     EXPECT_EQ(rowNames(*page), std::vector<std::string>{"<switch>"});
     EXPECT_TRUE(wifiScanRequested());
+}
+
+// The page refreshes the saved list on its thread when it opens with Wi-Fi
+// on and when Wi-Fi comes on (event 53); wpa_cli may then take its whole
+// 12 s. Closing the page is immediate all the same, and the thread ends on
+// its own once the tool does.
+TEST_F(WifiPage, ClosingThePageNeverWaitsForAHungTool)
+{
+    const char *hung = "wpa-cli-hung";
+    sandbox::writeFile("/fakes/handlers/wpa_cli",
+                       "#!/usr/bin/python3\nimport os\nos.execv('/bin/sleep', ['wpa-cli-hung', '60'])\n");
+    chmod("/fakes/handlers/wpa_cli", 0755);
+    for (bool onAtOpen : {true, false}) {
+        SCOPED_TRACE(onAtOpen ? "opened with Wi-Fi on" : "Wi-Fi came on");
+        SetKeyShm(&gShmInfo, SLOT_WIFI, onAtOpen ? 1 : 0);
+        auto page = std::make_unique<WifiMenu>();
+        if (!onAtOpen) {
+            SetKeyShm(&gShmInfo, SLOT_WIFI, 1);
+            page->onUnhandledEvent(CODE_WIFI_SLOT_ON);
+        }
+        ASSERT_TRUE(wifi_test::waitFor([hung] { return wifi_test::processRuns(hung); }));
+        auto start = std::chrono::steady_clock::now();
+        page.reset();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+        EXPECT_EQ(WifiMenu::monitorThreadsAlive(), 1);
+        signalProcessesNamed(hung, SIGKILL);
+        EXPECT_TRUE(wifi_test::waitFor([] { return WifiMenu::monitorThreadsAlive() == 0; }));
+    }
+    sandbox::removeFile("/fakes/handlers/wpa_cli");
+    setWifiScanRequested(false);
 }
 
 TEST_F(WifiPage, WhileTheHotspotIsOnNothingCanBeChosen)

@@ -127,6 +127,24 @@ TEST(SsidEscapes, A32ByteSsidEscapedWholeComesBackWhole)
     EXPECT_EQ(printed, expected);
 }
 
+// A name over the record's 63 bytes loses the character the cut falls in,
+// not part of it, in every list it comes through.
+TEST(SsidEscapes, ALongNameIsCutBeforeTheCharacterTheWidthSplits)
+{
+    const std::string name = std::string(61, 'a') + "\xe4\xb8\xad"; // 61 + 3 bytes
+    const std::string kept(61, 'a');
+    EXPECT_EQ(status("wpa_state=COMPLETED\nssid=" + name + "\n").ssid, kept);
+    std::vector<WIFI_ITEM> found = scan("02:00:00:00:00:01\t2437\t-61\t[ESS]\t" + name + "\n");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].ssid, kept);
+    std::vector<WIFI_ITEM> known = saved("0\t" + name + "\tany\t[CURRENT]\n");
+    ASSERT_EQ(known.size(), 1u);
+    EXPECT_EQ(known[0].ssid, kept);
+    std::string printed = std::string(61, 'a') + "\\xe4\\xb8\\xad";
+    rxSsidFixUnicode(printed, printed.size());
+    EXPECT_EQ(printed, kept);
+}
+
 TEST(ScanResults, NetworksOfAScan)
 {
     const std::string text = "bssid / frequency / signal level / flags / ssid\n"
