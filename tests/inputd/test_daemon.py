@@ -129,16 +129,33 @@ class Loop(unittest.TestCase):
             self.assertTrue(d.wait_output("disable turbo:ORVANI KEY A\n"), d.output())
             self.assertEqual(d.output().count("enable turbo"), 1)
 
+    def press_until(self, d, held, probe, key):
+        """Presses and lets go of the probe button, the held ones staying
+        down, until its press sends the key: the loop has taken the flag."""
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline:
+            d.right.send(frame(held | RIGHT[probe]), frame(held))
+            got = d.pad.wait(2)
+            if got[:1] == [(EV_KEY, BTN[key], 1)]:
+                return
+        self.fail("%s never sent %s" % (probe, key))
+
     def test_rotation_flag_moves_the_face_buttons(self):
         rotated = [("A", "WEST"), ("B", "EAST"), ("X", "NORTH"), ("Y", "SOUTH"), ("START", "START")]
         with Inputd() as d:
             touch("/var/orvani_inputd/rotate_270")
-            time.sleep(1.2)
+            self.press_until(d, 0, "A", "WEST")
             for button, key in rotated:
                 d.right.send(frame(RIGHT[button]), frame())
                 self.assertEqual(d.pad.wait(2), [(EV_KEY, BTN[key], 1), (EV_KEY, BTN[key], 0)], button)
+            # A launcher removes the flag while B+Y are still held: their
+            # releases go to the keys that were pressed.
+            d.right.send(frame(RIGHT["B"] | RIGHT["Y"]))
+            self.assertEqual(d.pad.wait(2), [(EV_KEY, BTN["EAST"], 1), (EV_KEY, BTN["SOUTH"], 1)])
             os.unlink("/var/orvani_inputd/rotate_270")
-            time.sleep(1.2)
+            self.press_until(d, RIGHT["B"] | RIGHT["Y"], "X", "WEST")
+            d.right.send(frame())
+            self.assertEqual(d.pad.wait(2), [(EV_KEY, BTN["EAST"], 0), (EV_KEY, BTN["SOUTH"], 0)])
             d.right.send(frame(RIGHT["A"]))
             self.assertEqual(d.pad.wait(1), [(EV_KEY, BTN["EAST"], 1)])
 
