@@ -97,8 +97,11 @@ void readFrames(int fd, StickHalfState *state, const HalfReader &reader)
                 errno = EIO;
             }
         }
+        // Another reader of the port (the menu's calibration window) took
+        // the bytes the wait saw: a blocking read would go on waiting for
+        // the next ones, and so does this one, without a word.
         if (length < 0 && (errno == EAGAIN || errno == EINTR))
-            length = 0;
+            continue;
         if (length < 0) {
             printf("%s: port lost\n", reader.port);
             return;
