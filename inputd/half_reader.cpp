@@ -5,9 +5,11 @@
 #include "daemon_state.h"
 #include "platform/serial.h"
 #include "stick_mapping.h"
+#include "suspend_watch.h"
 #include "virtual_pad.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
@@ -15,11 +17,13 @@
 #include <unistd.h>
 
 namespace {
-constexpr int kReceiveTimeoutMs = 10000;
+constexpr int64_t kReceiveTimeoutNs = 10 * 1000000000LL;
 constexpr size_t kLongestRead = 99;
-// Passes are at least this far apart, so each half is read about 60 times a
-// second at most, whatever it sends.
-constexpr long kPassSpacingNs = 16 * 1000 * 1000;
+// Passes are this far apart on average, so each half is read about 60 times
+// a second at most, whatever it sends; one may come this much early after a
+// late one.
+constexpr int64_t kPassSpacingNs = 16 * 1000000;
+constexpr int64_t kEarlyReadNs = 8 * 1000000;
 // A port that cannot be opened (or is lost) is tried again, less often the
 // longer it stays away.
 constexpr int kFirstReopenDelayMs = 1000;
@@ -39,57 +43,75 @@ void pauseMs(long ms)
     }
 }
 
-bool framesWanted()
+int64_t monotonicNs()
 {
-    return access(INPUTD_SUSPEND_FLAG, F_OK) != 0 || access(INPUTD_STAY_ALIVE_FLAG, F_OK) == 0;
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-struct timespec later(struct timespec at, long ns)
+enum PortWait { kPortTimedOut, kPortReady, kFlagsOnly };
+
+// Waits up to the time given for the port, and meanwhile for the suspend
+// flags; a change of the flags seen with a frame is taken before the frame,
+// so a flag set before the frame came counts for it.
+PortWait waitForPort(int fd, SuspendWatch *watch, int64_t timeoutNs, short *portEvents)
 {
-    at.tv_nsec += ns;
-    at.tv_sec += at.tv_nsec / 1000000000L;
-    at.tv_nsec %= 1000000000L;
-    return at;
+    struct pollfd ready[2] = {{fd, POLLIN, 0}, {watch->fd, POLLIN, 0}};
+    int waited = poll(ready, 2, static_cast<int>((timeoutNs + 999999) / 1000000));
+    if (waited < 0)
+        return kFlagsOnly;  // a signal: nothing came, nothing to say
+    if (waited == 0)
+        return kPortTimedOut;
+    if (ready[1].revents != 0)
+        suspend_watch_update(watch);
+    *portEvents = ready[0].revents;
+    return ready[0].revents != 0 ? kPortReady : kFlagsOnly;
 }
 
-bool before(const struct timespec &a, const struct timespec &b)
+// Pauses until the time given, following the flags meanwhile.
+void pauseUntil(int64_t dueNs, SuspendWatch *watch)
 {
-    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
-}
-
-// Waits up to the receive time-out for the port; returns poll's events for
-// it, 0 when the time ran out.
-short waitForPort(int fd)
-{
-    struct pollfd ready = {fd, POLLIN, 0};
-    return poll(&ready, 1, kReceiveTimeoutMs) > 0 ? ready.revents : 0;
+    for (int64_t left; (left = dueNs - monotonicNs()) > 0;) {
+        struct pollfd flags = {watch->fd, POLLIN, 0};
+        struct timespec pause = {static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
+        if (ppoll(&flags, 1, &pause, nullptr) > 0)
+            suspend_watch_update(watch);
+    }
 }
 
 // Reads frames until the port goes away (a pseudo-terminal whose writer
 // closed); a UART never does.
-void readFrames(int fd, StickHalfState *state, const HalfReader &reader)
+void readFrames(int fd, StickHalfState *state, SuspendWatch *watch, const HalfReader &reader)
 {
     // The pause between passes is taken after the wait for data, not before
-    // it: a half that sends at its usual 60 frames a second then costs one
-    // wake-up per frame (data arriving) instead of two (the pause ending
-    // just before the frame, then the frame), and its frame is read as it
-    // arrives instead of up to a pause later.
+    // it, and only when a read would come too soon: a half that sends at its
+    // usual 60 frames a second then costs one wake-up per frame (data
+    // arriving), and its frame is read as it arrives.
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     uint8_t buffer[kLongestRead + 1];
-    struct timespec lastRead = {0, 0};
+    int64_t nextReadNs = 0;
+    // A change of the flags does not start the wait for data again.
+    int64_t waitEndNs = 0;
+    bool waiting = false;
     for (;;) {
-        short portEvents = waitForPort(fd);
+        int64_t now = monotonicNs();
+        if (!waiting) {
+            waitEndNs = now + kReceiveTimeoutNs;
+            waiting = true;
+        }
+        short portEvents = 0;
+        PortWait waited = waitForPort(fd, watch, waitEndNs > now ? waitEndNs - now : 0, &portEvents);
+        if (waited == kFlagsOnly)
+            continue;
+        waiting = false;
         ssize_t length = 0;
-        if (portEvents != 0) {
-            struct timespec now;
-            clock_gettime(CLOCK_MONOTONIC, &now);
-            struct timespec due = later(lastRead, kPassSpacingNs);
-            if (before(now, due)) {
-                while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {
-                }
-                now = due;
-            }
-            lastRead = now;
+        if (waited == kPortReady) {
+            pauseUntil(nextReadNs, watch);
+            now = monotonicNs();
+            // One read per spacing on average: a frame that comes early after
+            // a late one (a busy half, a busy line) is read as it comes.
+            nextReadNs = (nextReadNs > now - kEarlyReadNs ? nextReadNs : now - kEarlyReadNs) + kPassSpacingNs;
             length = serial_read(fd, buffer, kLongestRead);
             // Hung up with nothing left to read: the port is gone.
             if (length <= 0 && (portEvents & (POLLHUP | POLLERR | POLLNVAL))) {
@@ -112,7 +134,8 @@ void readFrames(int fd, StickHalfState *state, const HalfReader &reader)
         }
         buffer[length] = 0;
         StickFrame frame;
-        if (stick_frame_from_read(buffer, static_cast<size_t>(length), &frame) && framesWanted()) {
+        if (stick_frame_from_read(buffer, static_cast<size_t>(length), &frame) &&
+            suspend_watch_frames_wanted(watch)) {
             PadEventBatch events;
             events.count = 0;
             stickmap_process(state, frame, reader.turboMask->load(),
@@ -126,6 +149,8 @@ void runReader(const HalfReader &reader)
 {
     StickHalfState state;
     stickmap_init(&state, reader.side, *reader.calibration);
+    SuspendWatch watch;
+    suspend_watch_open(&watch, INPUTD_FLAG_FOLDER, INPUTD_SUSPEND_NAME, INPUTD_STAY_ALIVE_NAME);
     int reopenDelayMs = kFirstReopenDelayMs;
     for (;;) {
         int fd = orvani_uart_open(reader.port);
@@ -138,7 +163,7 @@ void runReader(const HalfReader &reader)
         orvani_uart_set(fd, 19200, 0, 8, 1, 'N');
         // The last frame is kept across a lost port, so a button released
         // meanwhile is released with the first frame after it.
-        readFrames(fd, &state, reader);
+        readFrames(fd, &state, &watch, reader);
         serial_close(fd);
         pauseMs(kFirstReopenDelayMs);
     }
