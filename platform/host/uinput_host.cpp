@@ -152,6 +152,36 @@ bool makeRoom(EventRecord &record, size_t size)
     return true;
 }
 
+// Decimal digits of the number at text, returning the end; stdio's
+// formatting was most of the user time of a frame's record.
+char *decimal(char *text, long long number)
+{
+    unsigned long long magnitude = number < 0 ? 0ULL - static_cast<unsigned long long>(number) : number;
+    if (number < 0)
+        *text++ = '-';
+    char digits[20];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    while (count > 0)
+        *text++ = digits[--count];
+    return text;
+}
+
+// "type code value\n" at line (room for 40 bytes); returns its length.
+size_t eventLine(const struct input_event &event, char *line)
+{
+    char *end = decimal(line, event.type);
+    *end++ = ' ';
+    end = decimal(end, event.code);
+    *end++ = ' ';
+    end = decimal(end, event.value);
+    *end++ = '\n';
+    return static_cast<size_t>(end - line);
+}
+
 // A line goes in with its first byte last, so a reader that stops at the
 // first NUL never sees part of a line.
 bool appendLine(EventRecord &record, const char *line, size_t length)
@@ -321,8 +351,8 @@ int uinput_write_events(int fd, const struct input_event *events, size_t count)
     }
     for (size_t i = 0; i < count; ++i) {
         char line[40];
-        int length = snprintf(line, sizeof line, "%u %u %d\n", events[i].type, events[i].code, events[i].value);
-        if (!appendLine(device->record, line, static_cast<size_t>(length)))
+        size_t length = eventLine(events[i], line);
+        if (!appendLine(device->record, line, length))
             return -1;
     }
     forward(*device, events, count);

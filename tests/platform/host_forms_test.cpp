@@ -4,6 +4,7 @@
 #include "platform/varcell.h"
 #include "sandbox_support.h"
 
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -72,17 +73,20 @@ TEST(HostUinput, RecordPastItsFirstStepAndAFifoNobodyReads)
     ASSERT_EQ(uinput_setup_device(fd, &setup), 0);
     ASSERT_EQ(uinput_create(fd), 0);
     // Batches of 32 events with their reports, "1 300 <n>\n" and "0 0 0\n":
-    // well past the record's first megabyte.
+    // well past the record's first megabyte; the ends of the value's range
+    // in the first batch.
     constexpr int kBatches = 5000, kKeys = 32;
+    const int ends[] = {INT_MIN, INT_MAX, -1};
     std::string expected;
     for (int b = 0; b < kBatches; ++b) {
         struct input_event events[2 * kKeys];
         memset(events, 0, sizeof events);
         for (int i = 0; i < kKeys; ++i) {
+            int value = b == 0 && i < 3 ? ends[i] : (i % 2 ? -1 : 1) * (b * kKeys + i);
             events[2 * i].type = EV_KEY;
             events[2 * i].code = 300;
-            events[2 * i].value = b * kKeys + i;
-            expected += "1 300 " + std::to_string(b * kKeys + i) + "\n0 0 0\n";
+            events[2 * i].value = value;
+            expected += "1 300 " + std::to_string(value) + "\n0 0 0\n";
         }
         ASSERT_EQ(uinput_write_events(fd, events, 2 * kKeys), static_cast<int>(sizeof events)) << b;
     }
@@ -100,7 +104,7 @@ TEST(HostUinput, RecordPastItsFirstStepAndAFifoNobodyReads)
     EXPECT_LE(got, 4096);
     EXPECT_EQ(got % sizeof waiting[0], 0u);
     size_t count = static_cast<size_t>(got) / sizeof waiting[0];
-    EXPECT_EQ(waiting[count - 2].value, kBatches * kKeys - 1);
+    EXPECT_EQ(waiting[count - 2].value, -(kBatches * kKeys - 1));
     EXPECT_EQ(waiting[count - 1].type, EV_SYN);
     EXPECT_EQ(uinput_close(fd), 0);
 }
