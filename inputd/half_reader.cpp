@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -52,21 +53,64 @@ int64_t monotonicNs()
 
 enum PortWait { kPortTimedOut, kPortReady, kFlagsOnly };
 
+// The port and the suspend flags' watch in one epoll set, made once per
+// opened port: a wait then costs no registration with the port's queues, as
+// a poll of it does each time.
+int waitSetFor(int fd, const SuspendWatch *watch)
+{
+    int set = epoll_create1(EPOLL_CLOEXEC);
+    if (set < 0)
+        return -1;
+    struct epoll_event port = {};
+    port.events = EPOLLIN;
+    port.data.fd = fd;
+    struct epoll_event flags = {};
+    flags.events = EPOLLIN;
+    flags.data.fd = watch->fd;
+    if (epoll_ctl(set, EPOLL_CTL_ADD, fd, &port) != 0 ||
+        (watch->fd >= 0 && epoll_ctl(set, EPOLL_CTL_ADD, watch->fd, &flags) != 0)) {
+        close(set);
+        return -1;
+    }
+    return set;
+}
+
 // Waits up to the time given for the port, and meanwhile for the suspend
 // flags; a change of the flags seen with a frame is taken before the frame,
-// so a flag set before the frame came counts for it.
-PortWait waitForPort(int fd, SuspendWatch *watch, int64_t timeoutNs, short *portEvents)
+// so a flag set before the frame came counts for it. Without a wait set the
+// port and the watch are polled.
+PortWait waitForPort(int set, int fd, SuspendWatch *watch, int64_t timeoutNs, uint32_t *portEvents)
 {
-    struct pollfd ready[2] = {{fd, POLLIN, 0}, {watch->fd, POLLIN, 0}};
-    int waited = poll(ready, 2, static_cast<int>((timeoutNs + 999999) / 1000000));
-    if (waited < 0)
+    int timeoutMs = static_cast<int>((timeoutNs + 999999) / 1000000);
+    struct epoll_event ready[2];
+    int count;
+    if (set >= 0) {
+        count = epoll_wait(set, ready, 2, timeoutMs);
+    } else {
+        struct pollfd fds[2] = {{fd, POLLIN, 0}, {watch->fd, POLLIN, 0}};
+        count = poll(fds, 2, timeoutMs);
+        int listed = 0;
+        for (const struct pollfd &one : fds) {
+            if (one.revents != 0) {
+                ready[listed].events = static_cast<uint32_t>(one.revents);
+                ready[listed].data.fd = one.fd;
+                ++listed;
+            }
+        }
+        count = count > 0 ? listed : count;
+    }
+    if (count < 0)
         return kFlagsOnly;  // a signal: nothing came, nothing to say
-    if (waited == 0)
+    if (count == 0)
         return kPortTimedOut;
-    if (ready[1].revents != 0)
-        suspend_watch_update(watch);
-    *portEvents = ready[0].revents;
-    return ready[0].revents != 0 ? kPortReady : kFlagsOnly;
+    *portEvents = 0;
+    for (int i = 0; i < count; ++i) {
+        if (ready[i].data.fd == fd)
+            *portEvents = ready[i].events;
+        else
+            suspend_watch_update(watch);
+    }
+    return *portEvents != 0 ? kPortReady : kFlagsOnly;
 }
 
 // Pauses until the time given, following the flags meanwhile.
@@ -90,6 +134,7 @@ void readFrames(int fd, StickHalfState *state, SuspendWatch *watch, const HalfRe
     // arriving), and its frame is read as it arrives.
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     uint8_t buffer[kLongestRead + 1];
+    int set = waitSetFor(fd, watch);
     int64_t nextReadNs = 0;
     // A change of the flags does not start the wait for data again.
     int64_t waitEndNs = 0;
@@ -100,8 +145,8 @@ void readFrames(int fd, StickHalfState *state, SuspendWatch *watch, const HalfRe
             waitEndNs = now + kReceiveTimeoutNs;
             waiting = true;
         }
-        short portEvents = 0;
-        PortWait waited = waitForPort(fd, watch, waitEndNs > now ? waitEndNs - now : 0, &portEvents);
+        uint32_t portEvents = 0;
+        PortWait waited = waitForPort(set, fd, watch, waitEndNs > now ? waitEndNs - now : 0, &portEvents);
         if (waited == kFlagsOnly)
             continue;
         waiting = false;
@@ -114,7 +159,7 @@ void readFrames(int fd, StickHalfState *state, SuspendWatch *watch, const HalfRe
             nextReadNs = (nextReadNs > now - kEarlyReadNs ? nextReadNs : now - kEarlyReadNs) + kPassSpacingNs;
             length = serial_read(fd, buffer, kLongestRead);
             // Hung up with nothing left to read: the port is gone.
-            if (length <= 0 && (portEvents & (POLLHUP | POLLERR | POLLNVAL))) {
+            if (length <= 0 && (portEvents & (EPOLLHUP | EPOLLERR | POLLNVAL))) {
                 length = -1;
                 errno = EIO;
             }
@@ -126,6 +171,8 @@ void readFrames(int fd, StickHalfState *state, SuspendWatch *watch, const HalfRe
             continue;
         if (length < 0) {
             printf("%s: port lost\n", reader.port);
+            if (set >= 0)
+                close(set);
             return;
         }
         if (length == 0) {
