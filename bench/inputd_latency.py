@@ -119,6 +119,11 @@ class Writer:
                 os.write(self.floor_ports[half], data)
             frames += 1
             next_frame += 1 / self.rate
+            # A half sends at its own steady rate: a writer that fell behind
+            # (a busy machine) goes on from now instead of sending the frames
+            # it missed in a burst, which no half does.
+            if time.monotonic() > next_frame + 0.5 / self.rate:
+                next_frame = time.monotonic()
             time.sleep(max(0.0, next_frame - time.monotonic()))
         return frames, time.monotonic() - start
 
