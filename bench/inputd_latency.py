@@ -8,13 +8,15 @@ and both processor times are taken over the same interval. Then the frames
 that became pad events and the latency from a frame written into its port
 to its event read from the pad's input FIFO.
 
-    tools/sandbox/run -- python3 "$PWD/bench/inputd_latency.py" [--rounds 3] [--seconds 10] [--rate 60] [--build DIR]
+    TMPDIR=/dev/shm tools/sandbox/run -- python3 "$PWD/bench/inputd_latency.py" [--rounds 3] [--seconds 10] [--rate 60] [--build DIR]
 
 Runs in the sandbox: the ports are pseudo-terminals, the pad is the host
 uinput form's FIFO. Nobody reads the FIFO during the rounds (its reader's
 wake-ups would be the daemon's cost, not its work); the latency phase that
 follows reads it. The host form's records are in the daemon's figure, so on
-the console it is lower still.
+the console it is lower still. With the sandbox's root on a disk (TMPDIR
+unset) every write into the pad's FIFO also journals the FIFO's new time,
+which the console's /dev/uinput does not; a root on a tmpfs leaves that out.
 """
 import argparse
 import glob
