@@ -15,5 +15,7 @@ extern StickCalibration s_cal_l;
 extern StickCalibration s_cal_r;
 
 // Frames are dropped while the device is suspended, unless it is kept awake.
-#define INPUTD_SUSPEND_FLAG "/tmp/system_suspend"
-#define INPUTD_STAY_ALIVE_FLAG "/tmp/stay_alive"
+#define INPUTD_FLAG_FOLDER "/tmp"
+#define INPUTD_SUSPEND_NAME "system_suspend"
+#define INPUTD_STAY_ALIVE_NAME "stay_alive"
+#define INPUTD_SUSPEND_FLAG INPUTD_FLAG_FOLDER "/" INPUTD_SUSPEND_NAME

@@ -32,13 +32,28 @@ int hatValue(uint8_t buttons, uint8_t negative, uint8_t positive)
     return ((buttons & positive) ? 1 : 0) - ((buttons & negative) ? 1 : 0);
 }
 
-void sendKeys(const KeyBit *keys, size_t count, uint8_t before, uint8_t now, bool rotated, PadEventSink sink,
-              void *context)
+int bitIndex(uint8_t bit)
+{
+    return __builtin_ctz(bit);
+}
+
+// A launcher may set or remove the rotation flag while its launch button is
+// still held: the release goes to the key that was pressed, so nothing stays
+// down for the game and nothing is released that was never pressed.
+void sendKeys(StickHalfState *state, const KeyBit *keys, size_t count, uint8_t before, uint8_t now, bool rotated,
+              PadEventSink sink, void *context)
 {
     for (size_t i = 0; i < count; ++i) {
         uint8_t bit = keys[i].bit;
-        if ((before ^ now) & bit)
-            sink(context, EV_KEY, rotated ? keys[i].rotatedCode : keys[i].code, (now & bit) ? 1 : 0);
+        if (!((before ^ now) & bit))
+            continue;
+        int &pressed = state->pressedKey[bitIndex(bit)];
+        if (now & bit) {
+            pressed = rotated ? keys[i].rotatedCode : keys[i].code;
+            sink(context, EV_KEY, pressed, 1);
+        } else {
+            sink(context, EV_KEY, pressed, 0);
+        }
     }
 }
 
@@ -103,12 +118,12 @@ void stickmap_process(StickHalfState *state, const StickFrame &frame, uint8_t tu
     uint8_t now = stick_frame_buttons(current);
     int xAxis, yAxis;
     if (state->side == kRightHalf) {
-        sendKeys(kRightKeys, sizeof kRightKeys / sizeof kRightKeys[0], before, now, rotate270, sink, context);
+        sendKeys(state, kRightKeys, sizeof kRightKeys / sizeof kRightKeys[0], before, now, rotate270, sink, context);
         sendTrigger(kRightR2, ABS_RZ, before, now, sink, context);
         xAxis = ABS_RX;
         yAxis = ABS_RY;
     } else {
-        sendKeys(kLeftKeys, sizeof kLeftKeys / sizeof kLeftKeys[0], before, now, false, sink, context);
+        sendKeys(state, kLeftKeys, sizeof kLeftKeys / sizeof kLeftKeys[0], before, now, false, sink, context);
         sendHat(ABS_HAT0Y, hatValue(before, kUp, kDown), hatValue(now, kUp, kDown), sink, context);
         sendHat(ABS_HAT0X, hatValue(before, kLeft, kRight), hatValue(now, kLeft, kRight), sink, context);
         sendTrigger(kLeftL2, ABS_Z, before, now, sink, context);

@@ -24,6 +24,9 @@ struct StickHalfState {
     StickHalfSide side;
     StickCalibration calibration;
     StickFrame last;   // the last processed frame, turbo bits cleared
+    // The key sent for each held button bit (bit 0 first): its release goes
+    // out under the same code, whatever the layout has become meanwhile.
+    int pressedKey[8];
     int turboToggle;
     int lastX;         // the last X sent (negated)
     int lastY;         // the last Y remembered (not negated)

@@ -34,7 +34,8 @@ void writeEvents(int pad, const int *types, const int *codes, const int *values,
         count = PadEventBatch::kMostEvents;
     struct timeval now;
     gettimeofday(&now, nullptr);
-    memset(events, 0, sizeof events);
+    // Only the events sent are filled: a frame has a few, and a wake-up
+    // finds little of the daemon in the cache.
     for (int i = 0; i < count; ++i) {
         events[2 * i].time = now;
         events[2 * i].type = static_cast<__u16>(types[i]);
@@ -43,6 +44,7 @@ void writeEvents(int pad, const int *types, const int *codes, const int *values,
         events[2 * i + 1].time = now;
         events[2 * i + 1].type = EV_SYN;
         events[2 * i + 1].code = SYN_REPORT;
+        events[2 * i + 1].value = 0;
     }
     std::lock_guard<std::mutex> lock(sPadWriteMutex);
     if (s_fd[pad] >= 0)

@@ -14,7 +14,7 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -22,10 +22,23 @@
 namespace {
 constexpr int kMostDevices = 64;
 
+// The record of a device's events, <state>/uinput/<name>.events: text lines
+// in a mapped file, so recording a frame's events costs no system call. The
+// file grows a step at a time and its text ends at the first NUL byte.
+struct EventRecord {
+    int fd = -1;
+    char *map = nullptr;
+    size_t mapped = 0;    // bytes of address space mapped
+    size_t fileSize = 0;
+    size_t used = 0;
+};
+constexpr size_t kRecordStep = 1 << 20;
+constexpr size_t kFirstRecordMapping = 64 << 20;
+
 struct HostDevice {
     std::vector<std::string> setup;  // lines of the set-up, in the order asked
     std::string name;                // the device's file name once created
-    int recordFd = -1;               // <state>/uinput/<name>.events
+    EventRecord record;
     int fifoFd = -1;                 // held open for reading and writing
     bool created = false;
 };
@@ -89,26 +102,120 @@ std::string chooseDeviceFile(const std::string &deviceName)
     return firstFree;
 }
 
+bool openRecord(EventRecord &record, const std::string &path)
+{
+    record.fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (record.fd < 0)
+        return false;
+    void *map = MAP_FAILED;
+    if (ftruncate(record.fd, kRecordStep) == 0)
+        map = mmap(nullptr, kFirstRecordMapping, PROT_READ | PROT_WRITE, MAP_SHARED, record.fd, 0);
+    if (map == MAP_FAILED) {
+        close(record.fd);
+        record.fd = -1;
+        return false;
+    }
+    record.map = static_cast<char *>(map);
+    record.mapped = kFirstRecordMapping;
+    record.fileSize = kRecordStep;
+    record.used = 0;
+    return true;
+}
+
+void closeRecord(EventRecord &record)
+{
+    if (record.map)
+        munmap(record.map, record.mapped);
+    if (record.fd >= 0)
+        close(record.fd);
+    record = EventRecord();
+}
+
+// Room for size more bytes: the file grows by a step (a system call a
+// megabyte), the mapping doubles when the file outgrows it.
+bool makeRoom(EventRecord &record, size_t size)
+{
+    if (record.used + size <= record.fileSize)
+        return true;
+    size_t grown = record.fileSize + kRecordStep;
+    if (grown > record.mapped) {
+        void *map = mmap(nullptr, record.mapped * 2, PROT_READ | PROT_WRITE, MAP_SHARED, record.fd, 0);
+        if (map == MAP_FAILED)
+            return false;
+        munmap(record.map, record.mapped);
+        record.map = static_cast<char *>(map);
+        record.mapped *= 2;
+    }
+    if (ftruncate(record.fd, static_cast<off_t>(grown)) != 0)
+        return false;
+    record.fileSize = grown;
+    return true;
+}
+
+// Decimal digits of the number at text, returning the end; stdio's
+// formatting was most of the user time of a frame's record.
+char *decimal(char *text, long long number)
+{
+    unsigned long long magnitude = number < 0 ? 0ULL - static_cast<unsigned long long>(number) : number;
+    if (number < 0)
+        *text++ = '-';
+    char digits[20];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    while (count > 0)
+        *text++ = digits[--count];
+    return text;
+}
+
+// "type code value\n" at line (room for 40 bytes); returns its length.
+size_t eventLine(const struct input_event &event, char *line)
+{
+    char *end = decimal(line, event.type);
+    *end++ = ' ';
+    end = decimal(end, event.code);
+    *end++ = ' ';
+    end = decimal(end, event.value);
+    *end++ = '\n';
+    return static_cast<size_t>(end - line);
+}
+
+// A line goes in with its first byte last, so a reader that stops at the
+// first NUL never sees part of a line.
+bool appendLine(EventRecord &record, const char *line, size_t length)
+{
+    if (length == 0 || !makeRoom(record, length))
+        return false;
+    char *at = record.map + record.used;
+    memcpy(at + 1, line + 1, length - 1);
+    __atomic_store_n(at, line[0], __ATOMIC_RELEASE);
+    record.used += length;
+    return true;
+}
+
 // The FIFO is held open for reading and writing from its creation on, as a
 // device node can always be opened: a program that opens it (SDL scanning
 // the input devices) never blocks for want of a writer. Events nobody reads
-// would pile up for the next reader to see; past what a reader that reads
-// at all leaves waiting, they are dropped, as the kernel's buffer of an
-// event device keeps only the recent ones.
-constexpr int kStaleBytes = 4096;
+// would pile up for the next reader to see; the FIFO holds a page of them,
+// and once that is full what waits in it is dropped for the new ones, as the
+// kernel's buffer of an event device keeps only the recent ones. Only a full
+// FIFO costs more than its write.
+constexpr int kFifoBytes = 4096;
 
 void forward(HostDevice &device, const struct input_event *events, size_t count)
 {
     if (device.fifoFd < 0)
         return;
-    int waiting = 0;
-    if (ioctl(device.fifoFd, FIONREAD, &waiting) == 0 && waiting > kStaleBytes) {
-        char scratch[4096];
-        while (read(device.fifoFd, scratch, sizeof scratch) > 0) {
-        }
+    size_t size = count * sizeof *events;
+    if (write(device.fifoFd, events, size) >= 0 || errno != EAGAIN)
+        return;
+    char scratch[kFifoBytes];
+    while (read(device.fifoFd, scratch, sizeof scratch) > 0) {
     }
-    ssize_t written = write(device.fifoFd, events, count * sizeof *events);
-    (void)written;  // a full FIFO drops the events
+    ssize_t written = write(device.fifoFd, events, size);
+    (void)written;  // more than the FIFO holds: dropped
 }
 
 HostDevice *deviceOf(int fd)
@@ -218,16 +325,15 @@ int uinput_create(int fd)
     std::string fifo = "/dev/input/" + file;
     if (access(fifo.c_str(), F_OK) != 0 && mkfifo(fifo.c_str(), 0660) != 0)
         return -1;
-    device->recordFd = open(stateFile("uinput", file, ".events").c_str(),
-                            O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
-    if (device->recordFd < 0)
+    if (!openRecord(device->record, stateFile("uinput", file, ".events")))
         return -1;
     device->fifoFd = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (device->fifoFd < 0) {
-        close(device->recordFd);
-        device->recordFd = -1;
+        closeRecord(device->record);
         return -1;
     }
+    // A kernel that keeps its own size drops after more, which is all.
+    fcntl(device->fifoFd, F_SETPIPE_SZ, kFifoBytes);
     device->name = file;
     device->created = true;
     return 0;
@@ -243,21 +349,12 @@ int uinput_write_events(int fd, const struct input_event *events, size_t count)
         errno = EINVAL;
         return -1;
     }
-    // One line per event, all in one write; written in parts when there are
-    // more than the buffer holds.
-    char lines[2048];
-    size_t used = 0;
     for (size_t i = 0; i < count; ++i) {
-        if (used + 40 > sizeof lines) {
-            if (write(device->recordFd, lines, used) != static_cast<ssize_t>(used))
-                return -1;
-            used = 0;
-        }
-        used += static_cast<size_t>(snprintf(lines + used, sizeof lines - used, "%u %u %d\n", events[i].type,
-                                             events[i].code, events[i].value));
+        char line[40];
+        size_t length = eventLine(events[i], line);
+        if (!appendLine(device->record, line, length))
+            return -1;
     }
-    if (used > 0 && write(device->recordFd, lines, used) != static_cast<ssize_t>(used))
-        return -1;
     forward(*device, events, count);
     return static_cast<int>(count * sizeof *events);
 }
@@ -267,8 +364,7 @@ int uinput_close(int fd)
     std::lock_guard<std::mutex> lock(gDevicesMutex);
     auto it = gDevices.find(fd);
     if (it != gDevices.end()) {
-        if (it->second.recordFd >= 0)
-            close(it->second.recordFd);
+        closeRecord(it->second.record);
         if (it->second.fifoFd >= 0)
             close(it->second.fifoFd);
         gDevices.erase(it);

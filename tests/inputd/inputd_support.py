@@ -98,7 +98,8 @@ class Pad:
 
     def all_events(self):
         path = "%s/uinput/%s.events" % (HOST_STATE, self.device)
-        lines = read(path).splitlines() if os.path.exists(path) else []
+        # A mapped file: the text ends at its first NUL byte.
+        lines = read(path, "rb").split(b"\0", 1)[0].decode().splitlines() if os.path.exists(path) else []
         return [tuple(int(v) for v in line.split()) for line in lines]
 
     def events(self, with_syn=False):

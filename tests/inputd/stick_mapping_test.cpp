@@ -90,6 +90,47 @@ TEST(StickMapping, RightButtonsPlainAndRotated)
     }
 }
 
+TEST(StickMapping, ReleaseGoesToTheKeyPressedWhateverTheLayoutBecame)
+{
+    const uint8_t a = 0x10, b = 0x20, y = 0x08;
+    struct Step {
+        uint8_t buttons;
+        bool rotated;
+        std::vector<Event> expected;
+    };
+    struct Case {
+        const char *what;
+        uint8_t turbo;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"rotation removed while B+Y held",
+         0,
+         {{b | y, true, {{EV_KEY, BTN_EAST, 1}, {EV_KEY, BTN_SOUTH, 1}}},
+          {b | y, false, {}},
+          {0, false, {{EV_KEY, BTN_EAST, 0}, {EV_KEY, BTN_SOUTH, 0}}},
+          {b, false, {{EV_KEY, BTN_SOUTH, 1}}}}},
+        {"rotation set while B+Y held, one let go at a time",
+         0,
+         {{b | y, false, {{EV_KEY, BTN_SOUTH, 1}, {EV_KEY, BTN_NORTH, 1}}},
+          {y, true, {{EV_KEY, BTN_SOUTH, 0}}},
+          {0, true, {{EV_KEY, BTN_NORTH, 0}}},
+          {y, true, {{EV_KEY, BTN_SOUTH, 1}}}}},
+        {"turbo A across a rotation change",
+         a,
+         {{a, true, {{EV_KEY, BTN_WEST, 1}}},
+          {a, false, {{EV_KEY, BTN_WEST, 0}}},
+          {a, false, {{EV_KEY, BTN_EAST, 1}}},
+          {a, true, {{EV_KEY, BTN_EAST, 0}}}}},
+    };
+    for (const Case &c : cases) {
+        Half half(kRightHalf);
+        for (size_t i = 0; i < c.steps.size(); ++i)
+            EXPECT_EQ(half.send(frame(c.steps[i].buttons), c.turbo, c.steps[i].rotated), c.steps[i].expected)
+                << c.what << ", step " << i;
+    }
+}
+
 TEST(StickMapping, HatFromTheFinalBits)
 {
     const uint8_t up = 0x04, down = 0x20, left = 0x08, right = 0x10;

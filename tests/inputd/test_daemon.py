@@ -2,11 +2,12 @@
 turbo, rotation, grab, suspend flag) and what it survives."""
 import os
 import sys
+import threading
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from inputd_support import (ABS_RX, BTN, EV_ABS, EV_KEY, EV_SW, EV_SYN, HOST_STATE, LEFT, RIGHT, RIGHT_PORT,
+from inputd_support import (ABS_RX, BTN, EV_ABS, EV_KEY, EV_SW, EV_SYN, HOST_STATE, LEFT, REST, RIGHT, RIGHT_PORT,
                             SW_TABLET_MODE, Inputd, StickPort, frame, read, reset_between_tests, wait_for, write)
 
 SUSPEND, STAY_ALIVE, GRAB = "/tmp/system_suspend", "/tmp/stay_alive", "/tmp/orvani_inputd/grab"
@@ -129,16 +130,33 @@ class Loop(unittest.TestCase):
             self.assertTrue(d.wait_output("disable turbo:ORVANI KEY A\n"), d.output())
             self.assertEqual(d.output().count("enable turbo"), 1)
 
+    def press_until(self, d, held, probe, key):
+        """Presses and lets go of the probe button, the held ones staying
+        down, until its press sends the key: the loop has taken the flag."""
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline:
+            d.right.send(frame(held | RIGHT[probe]), frame(held))
+            got = d.pad.wait(2)
+            if got[:1] == [(EV_KEY, BTN[key], 1)]:
+                return
+        self.fail("%s never sent %s" % (probe, key))
+
     def test_rotation_flag_moves_the_face_buttons(self):
         rotated = [("A", "WEST"), ("B", "EAST"), ("X", "NORTH"), ("Y", "SOUTH"), ("START", "START")]
         with Inputd() as d:
             touch("/var/orvani_inputd/rotate_270")
-            time.sleep(1.2)
+            self.press_until(d, 0, "A", "WEST")
             for button, key in rotated:
                 d.right.send(frame(RIGHT[button]), frame())
                 self.assertEqual(d.pad.wait(2), [(EV_KEY, BTN[key], 1), (EV_KEY, BTN[key], 0)], button)
+            # A launcher removes the flag while B+Y are still held: their
+            # releases go to the keys that were pressed.
+            d.right.send(frame(RIGHT["B"] | RIGHT["Y"]))
+            self.assertEqual(d.pad.wait(2), [(EV_KEY, BTN["EAST"], 1), (EV_KEY, BTN["SOUTH"], 1)])
             os.unlink("/var/orvani_inputd/rotate_270")
-            time.sleep(1.2)
+            self.press_until(d, RIGHT["B"] | RIGHT["Y"], "X", "WEST")
+            d.right.send(frame())
+            self.assertEqual(d.pad.wait(2), [(EV_KEY, BTN["EAST"], 0), (EV_KEY, BTN["SOUTH"], 0)])
             d.right.send(frame(RIGHT["A"]))
             self.assertEqual(d.pad.wait(1), [(EV_KEY, BTN["EAST"], 1)])
 
@@ -214,6 +232,44 @@ class Survives(unittest.TestCase):
             passes = (d.right.reads() - reads) / (time.monotonic() - start)
             self.assertLessEqual(passes, 64, "reads a second")
             self.assertGreaterEqual(passes, 20, "reads a second")
+            self.assertTrue(d.alive())
+
+    def test_a_second_reader_of_the_port_is_no_failure(self):
+        # The menu's calibration window reads the same ports while it is
+        # open: a read that finds the frame already taken is no error.
+        with Inputd() as d:
+            stop, stolen = threading.Event(), [0]
+
+            def compete():
+                fd = os.open(RIGHT_PORT, os.O_RDONLY | os.O_NOCTTY)
+                try:
+                    while not stop.is_set():
+                        stolen[0] += len(os.read(fd, 99))
+                except OSError:
+                    pass  # the port's far side closed at the end of the test
+                finally:
+                    os.close(fd)
+
+            threading.Thread(target=compete, daemon=True).start()
+            before = d.right.taken()
+            due = time.monotonic()
+            for i in range(120):
+                os.write(d.right.master, frame(x=REST + 700 * (i % 2)))
+                due += 1 / 60
+                time.sleep(max(0.0, due - time.monotonic()))
+            self.assertTrue(wait_for(lambda: stolen[0] + d.right.taken() - before >= 120 * 8), d.output())
+            self.assertGreater(stolen[0], 0, "the other reader never won a frame")
+            self.assertNotIn("cannot receive data", d.output())
+            # Once the other reader stops (at the next frame it wins), the
+            # daemon has every frame again.
+            stop.set()
+            got = []
+
+            def pressed():
+                os.write(d.right.master, frame(RIGHT["A"]))
+                got.extend(d.pad.events())
+                return got
+            self.assertEqual(wait_for(pressed), [(EV_KEY, BTN["EAST"], 1)], d.output())
             self.assertTrue(d.alive())
 
     def test_port_that_goes_away_and_comes_back(self):

@@ -6,13 +6,16 @@
 // device form drives /dev/uinput. The host form records the set-up of every
 // device it is asked to make in <state>/uinput/<device>.setup and each event
 // written to it in <state>/uinput/<device>.events (a line "type code value"
-// each), and presents the device as a FIFO /dev/input/<device> that carries
+// each, in a mapped file that grows by steps: the text ends at its first NUL
+// byte), and presents the device as a FIFO /dev/input/<device> that carries
 // the 24-byte events to whoever reads it (its name for the input device
 // queries goes to <state>/evdev/<device>.name), so the other programs in the
 // sandbox see it as they would on the console. The FIFO can always be opened
-// (the program holds it), and keeps only the last 4 KiB of events nobody
-// read. Calls return 0 (or the bytes
-// written) on success and -1 with errno set on failure.
+// (the program holds it) and holds 4 KiB of events nobody read; once it is
+// full they are dropped for the new ones. Writing events costs the one write
+// into the FIFO, as the device form's write, and more only when the FIFO is
+// full. Calls return 0 (or the bytes written) on success and -1 with errno
+// set on failure.
 
 // Opens the uinput device write-only and non-blocking.
 int uinput_open();
