@@ -33,6 +33,7 @@ constexpr int kScanningLabel = 120;
 // "rombrowser": the index, downloaded when the cache holds none.
 int marketUpdateCache(void *)
 {
+    clearIndexFailure();
     MarketCacheUpdate(true, currentStoreAddress());
     reloadStoreApps();
     sScanning = false;

@@ -34,7 +34,10 @@ TRUSTED_BUNDLE = "/etc/ssl/certs/ca-certificates.crt"
 # kind: "app" a working app; "corrupt" a zip whose data is damaged (unzip
 # fails on it); "escape" entries that try to leave the app's folder;
 # "symlink" a link pointing out; "absolute" an absolute entry path;
-# "big" a large app for the slow download.
+# "big" a large app for the slow download; "unipath" an entry whose Unicode
+# path extra field names another app's folder; "liar" an entry that unpacks
+# to far more than its headers declare; "bomb" entries that declare more
+# than any app needs; "fat" an archive far larger than the index says.
 PACKAGES = [
     ("hello", "tools", "Hello", "A small app that writes a greeting file when it runs. " * 2, "app"),
     ("notes", "tools", "Notes", "Take notes.", "app"),
@@ -43,7 +46,13 @@ PACKAGES = [
     ("linky", "games", "Linky", "Carries a symbolic link to /etc.", "symlink"),
     ("rooted", "games", "Rooted", "Carries an absolute path.", "absolute"),
     ("bigapp", "games", "Big App", "A large app, for a slow link.", "big"),
+    ("unipath", "games", "Unipath", "Its extra field names another app's folder.", "unipath"),
+    ("liar", "games", "Liar", "Unpacks to more than it declares.", "liar"),
+    ("bomb", "games", "Bomb", "Declares more than any app needs.", "bomb"),
+    ("fat", "games", "Fat", "Far larger than the index says.", "fat"),
 ]
+# What the index says of a package's size when it is not the archive's own.
+DECLARED_SIZES = {"fat": 1000}
 CATEGORIES = [("tools", "Tools", "Useful little programs"), ("games", "Games", "Things to play")]
 
 
@@ -75,6 +84,28 @@ def write_zip(path, entries):
             archive.writestr(info, data)
 
 
+def unicode_path_field(header_name, path):
+    """The Unicode path extra field (0x7075) unzip writes an entry under."""
+    body = b"\x01" + struct.pack("<I", zlib.crc32(header_name.encode())) + path.encode()
+    return struct.pack("<HH", 0x7075, len(body)) + body
+
+
+def declare_size(path, entry, size):
+    """Makes the local and central headers of entry claim size bytes."""
+    with open(path, "rb") as f:
+        data = bytearray(f.read())
+    name = entry.encode()
+    for signature, name_at, size_at, head in ((b"PK\x03\x04", 26, 22, 30), (b"PK\x01\x02", 28, 24, 46)):
+        at = data.find(signature)
+        while at >= 0:
+            length = struct.unpack_from("<H", data, at + name_at)[0]
+            if data[at + head:at + head + length] == name:
+                struct.pack_into("<I", data, at + size_at, size)
+            at = data.find(signature, at + 4)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
 def package_zip(path, name, label, kind):
     files = app_files(name, label)
     entries = [(name + "/" + f, data if isinstance(data, bytes) else data.encode(), 0o100755 if f.endswith(".sh")
@@ -87,7 +118,22 @@ def package_zip(path, name, label, kind):
         entries.append(("/tmp/rooted-was-here", b"x", None))
     elif kind == "big":
         entries.append((name + "/data.bin", os.urandom(600 * 1024), None))
+    elif kind in ("liar", "bomb"):
+        entries.append((name + "/data.bin", bytes(50 << 20), None))
+    elif kind == "fat":
+        entries.append((name + "/data.bin", os.urandom(3 << 20), None))
     write_zip(path, entries)
+    if kind == "unipath":
+        # Listed inside its own folder, written by unzip into another app's.
+        inner = name + "/a.txt"
+        with zipfile.ZipFile(path, "a") as archive:
+            info = zipfile.ZipInfo(inner, date_time=(2026, 1, 1, 0, 0, 0))
+            info.extra = unicode_path_field(inner, "hello/launch.sh")
+            archive.writestr(info, b"#!/bin/sh\necho pwned\n")
+    elif kind == "liar":
+        declare_size(path, name + "/data.bin", 1000)
+    elif kind == "bomb":
+        declare_size(path, name + "/data.bin", 0xf0000000)
     if kind == "corrupt":
         # The central directory stays whole (the entry names pass), the
         # compressed data does not: unzip fails its check.
@@ -162,7 +208,8 @@ class StoreWorld:
                 if category != c:
                     continue
                 item = {"package": name, "label": plabel, "description": description, "version": "1.0",
-                        "date": "2026-12-26", "category": c, "size": os.path.getsize(self.package_path(name))}
+                        "date": "2026-12-26", "category": c,
+                        "size": DECLARED_SIZES.get(name, os.path.getsize(self.package_path(name)))}
                 if self.digests:
                     item["sha256"] = self.digest(name)
                 items.append(item)

@@ -192,11 +192,12 @@ class StorePages(unittest.TestCase):
         self.settle(lambda: not tools_running("wget"), "the download tool ended")
         self.assertFalse(os.path.exists(APPS + "/bigapp"))
         self.assertEqual(glob.glob(APPS + "/.unpack-*"), [])
+        self.assertEqual(os.listdir(DOWNLOADS), [], "the partial archive is removed")
         output = menu.output()
         self.assertNotIn("unzip start.", output[output.index("cancel download"):])
         # Cancel did not start the download again.
         self.assertEqual(sum(1 for c in fake_calls("wget-ssl") if c[-1].endswith("/bigapp.zip")), 1)
-        # Install is offered again and works (the partial file is continued).
+        # Install is offered again and works.
         self.world.slow_packages.clear()
         press(menu, "Space")
         self.wait_log("package bigapp installed")
@@ -208,21 +209,27 @@ class StorePages(unittest.TestCase):
             (1, 0, "sneaky", "refused: a path with a . or .. step"),
             (1, 1, "linky", "refused: a symbolic link"),
             (1, 2, "rooted", "refused: an absolute path"),
+            (1, 4, "unipath", "refused: a path extra field"),
+            (1, 5, "liar", "unzip wrote more than the"),
+            (1, 6, "bomb", "refused: its entries declare"),
+            (1, 7, "fat", "it may have"),
         ]
         for category, row, name, reason in cases:
             with self.subTest(name):
-                self.start()
-                self.open_package(category, row)
-                fails = self.menu.output().count("download fail\n")
-                press(self.menu, "Space")
-                self.wait_log("download fail\n", fails + 1)
-                self.assertIn(reason, self.menu.output())
-                self.assertFalse(os.path.exists(APPS + "/" + name))
-                self.assertFalse(os.path.exists(APPS + "/hello"))
-                self.assertFalse(os.path.exists("/tmp/rooted-was-here"))
-                self.assert_nothing_half_written()
-                self.menu.stop()
-                self.menu = None
+                try:
+                    self.start()
+                    self.open_package(category, row)
+                    fails = self.menu.output().count("download fail\n")
+                    press(self.menu, "Space")
+                    self.wait_log("download fail\n", fails + 1)
+                    self.assertIn(reason, self.menu.output())
+                    self.assertFalse(os.path.exists(APPS + "/" + name))
+                    self.assertFalse(os.path.exists(APPS + "/hello"))
+                    self.assertFalse(os.path.exists("/tmp/rooted-was-here"))
+                    self.assert_nothing_half_written()
+                finally:
+                    self.menu.stop()
+                    self.menu = None
 
     def test_an_archive_that_does_not_match_its_digest_is_refused(self):
         other = "/tmp/store-world/other.zip"
