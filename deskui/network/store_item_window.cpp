@@ -132,9 +132,8 @@ void StoreItemDetailWindow::takePackage(const DB_STORE_ITEM &item)
     mItem = item;
     mHasItem = true;
     delete mIcon;
-    mIcon = LoadOrvaniSurfaceSpecSized(
-        isSafePackageName(item.package) ? storeIconPath(item.package).c_str() : kDefaultIcon, 80, 80, kDefaultIcon,
-        true);
+    mIcon = LoadDownloadedSurfaceSized(isSafePackageName(item.package) ? storeIconPath(item.package).c_str() : nullptr,
+                                       80, 80, kDefaultIcon);
     mLines = splitDescription(item.description);
     mInstalled = packageInstalled(item.package);
 }

@@ -52,11 +52,8 @@ void StoreRowsMenu::freeRows()
 void StoreRowsMenu::addRow(const char *label, const char *subLabel, const char *iconName, Action *action)
 {
     // A name that is not one safe component names no file of the cache.
-    OrvaniSurface *icon = nullptr;
-    if (isSafePackageName(iconName))
-        icon = LoadOrvaniSurfaceSpecSized(storeIconPath(iconName).c_str(), 40, 40, kDefaultIcon, true);
-    else
-        icon = LoadOrvaniSurfaceSpecSized(kDefaultIcon, 40, 40, kDefaultIcon, true);
+    OrvaniSurface *icon = LoadDownloadedSurfaceSized(
+        isSafePackageName(iconName) ? storeIconPath(iconName).c_str() : nullptr, 40, 40, kDefaultIcon);
     if (icon)
         mIcons.push_back(icon);
     auto *row = new TextMenuItem(label, icon, action, true);

@@ -66,6 +66,14 @@ def png(width, height, rgb):
             chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
 
 
+def png_claiming(width, height):
+    """A small PNG whose header claims a picture of width x height."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(b"\0" * 100000)) + chunk(b"IEND", b""))
+
+
 def app_files(name, label):
     launch = "#!/bin/sh\necho \"hello from %s\" > /tmp/store-app-%s.ran\n" % (name, name)
     config = {"label": label, "launch": "launch.sh", "package": name, "icontop": "icon.png", "icon": "icon.png",
@@ -194,7 +202,9 @@ class StoreWorld:
     def package_path(self, name):
         return os.path.join(self.tree, "store", "packages", name + ".zip")
 
-    def write_index(self, packages=None, categories=None):
+    def write_index(self, packages=None, categories=None, icons=None):
+        """icons: name -> the bytes of that category's or package's icon."""
+        icons = icons or {}
         packages = PACKAGES if packages is None else packages
         categories = CATEGORIES if categories is None else categories
         index = {"count": len(categories), "package": "orvani-test-store", "cache": ".cache", "label": "Test store",
@@ -216,9 +226,9 @@ class StoreWorld:
             category_file = {"package": c, "label": label, "description": d, "version": "1", "date": "2026-12-26",
                              "category": c, "count": len(items), "list": items}
             entries.append((".cache/%s.json" % c, json.dumps(category_file).encode(), None))
-            entries.append((".cache/icons/%s.png" % c, png(40, 40, (230, 140, 40)), None))
+            entries.append((".cache/icons/%s.png" % c, icons.get(c, png(40, 40, (230, 140, 40))), None))
         for name, *_ in packages:
-            entries.append((".cache/icons/%s.png" % name, png(80, 80, (60, 200, 120)), None))
+            entries.append((".cache/icons/%s.png" % name, icons.get(name, png(80, 80, (60, 200, 120))), None))
         write_zip(os.path.join(self.tree, "store", "cache.zip"), entries)
 
     def digest(self, name):

@@ -245,6 +245,18 @@ class StorePages(unittest.TestCase):
         self.assertIn("is not the index's", self.menu.output())
         self.assertFalse(os.path.exists(APPS + "/notes"))
 
+    def test_icons_claiming_huge_pictures_are_not_decoded(self):
+        huge = store_world.png_claiming(30000, 30000)
+        self.world.write_index(icons={"games": huge, "hello": huge})
+        menu = self.start()
+        detail = self.open_package(0, 0)
+        self.assertEqual(detail["itempkg"], "hello")
+        output = menu.output()
+        self.assertIn("/icons/games.png claims 30000x30000 pixels", output)
+        self.assertIn("/icons/hello.png claims 30000x30000 pixels", output)
+        # The other icons are still shown.
+        self.assertNotIn("tools.png claims", output)
+
     def test_plain_http_only_when_the_list_says_so_and_the_server_chooser(self):
         self.use_server(self.world.http_address)
         menu = self.start()
