@@ -9,6 +9,7 @@
 #include "deskui/network/model/store_service.h"
 #include "deskui/network/store_catalogue.h"
 #include "deskui/network/store_menus.h"
+#include "deskui/network/store_notice.h"
 #include "deskui/shell/actions.h"
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/event_pump.h"
@@ -203,6 +204,7 @@ int StoreItemDetailWindow::handleCode(int code)
         mInstalled = false;
         reloadStoreApps();
         mDownloading = false;
+        showStoreFailure(downloadFailure(mJob), StoreFetch::Package);
         mJob.reset();
         return -1;
     }

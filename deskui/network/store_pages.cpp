@@ -7,6 +7,7 @@
 #include "deskui/network/store_catalogue.h"
 #include "deskui/network/store_item_window.h"
 #include "deskui/network/store_menus.h"
+#include "deskui/network/store_notice.h"
 #include "deskui/shell/actions.h"
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/lang.h"
@@ -43,6 +44,7 @@ int marketUpdateCache(void *)
 // The MENU popup's refresh, under a progress dialog.
 int updateMarket(void *)
 {
+    clearIndexFailure();
     storeDownloadIndexAndWait(currentStoreAddress());
     if (gStoreEventSink)
         gStoreEventSink(CODE_STORE_INDEX_REFRESHED);
@@ -69,12 +71,21 @@ public:
 ListMenu *buildStoreFront(const ListPageContext &page)
 {
     LibraryJob job;
+    bool leaving = false;
     if (job.start("rombrowser", marketUpdateCache, nullptr) == 0) {
         draw_back(getLangStr(kTitleStore), page.type, "", "", "");
+        // The fetch runs on its thread; B ends it and leaves the page.
         drawprogress(getLangStr(kScanningLabel), {610, 360, 70, 10}, {540, 390, 200, 40}, false,
-                     BusyCounters{&sScanning, &sScanningCount, &sTotalCount});
+                     BusyCounters{&sScanning, &sScanningCount, &sTotalCount}, [&leaving] {
+                         leaving = true;
+                         cancelIndexDownload();
+                     });
         job.wait();
     }
+    if (leaving)
+        postCommandEvent(CODE_BACK);
+    else
+        showStoreFailure(lastIndexFailure(), StoreFetch::Index);
     std::unique_ptr<DB_STORE_SERVER> server = MarketCacheUpdate(false, currentStoreAddress());
     return new MarketMenu(*server);
 }

@@ -157,6 +157,8 @@ class StoreWorld:
         self.digests = digests
         self.servers = []
         self.slow_packages = {}
+        self.stalled = set()    # names answered with nothing, for a while
+        self.redirects = {}     # name -> the URL it is redirected to
         self.requests = []
         self.make_authority()
         self.build_tree()
@@ -179,6 +181,13 @@ class StoreWorld:
                 f.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nextendedKeyUsage=serverAuth\n")
             run("openssl", "x509", "-req", "-in", self.path("server.csr"), "-CA", ca_cert, "-CAkey", ca_key,
                 "-CAcreateserial", "-out", self.cert, "-days", "30", "-extfile", self.path("ext.cnf"))
+        # A server whose certificate no authority of the bundle signed.
+        self.untrusted_key, self.untrusted_cert = self.path("untrusted.key"), self.path("untrusted.pem")
+        if not os.path.exists(self.untrusted_cert):
+            subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                            "-nodes", "-keyout", self.untrusted_key, "-out", self.untrusted_cert, "-days", "30",
+                            "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"],
+                           check=True, capture_output=True)
         with open(ca_cert) as f:
             authority = f.read()
         with open(TRUSTED_BUNDLE) as f:
@@ -244,6 +253,17 @@ class StoreWorld:
     def slow(self, name, bytes_per_second):
         self.slow_packages[name + ".zip"] = bytes_per_second
 
+    def stall(self, file_name):
+        """The server takes the request for file_name and answers nothing (for
+        a minute at most, or until unstall)."""
+        self.stalled.add(file_name)
+
+    def unstall(self):
+        self.stalled.clear()
+
+    def redirect(self, file_name, url):
+        self.redirects[file_name] = url
+
     # ---- the servers -----------------------------------------------------
     def serve(self, https_port=0, http_port=0):
         handler = self.handler()
@@ -252,7 +272,12 @@ class StoreWorld:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(self.cert, self.key)
         secure.socket = context.wrap_socket(secure.socket, server_side=True)
-        for server in (plain, secure):
+        untrusted = ThreadingServer(("127.0.0.1", 0), handler)
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(self.untrusted_cert, self.untrusted_key)
+        untrusted.socket = context.wrap_socket(untrusted.socket, server_side=True)
+        self.untrusted_address = "127.0.0.1:%d" % untrusted.server_address[1]
+        for server in (plain, secure, untrusted):
             threading.Thread(target=server.serve_forever, daemon=True).start()
             self.servers.append(server)
         self.http_address = "http://127.0.0.1:%d" % plain.server_address[1]
@@ -278,6 +303,17 @@ class StoreWorld:
             def do_GET(self):
                 world.requests.append(self.path)
                 name = os.path.basename(self.path)
+                if name in world.stalled:
+                    deadline = time.monotonic() + 60
+                    while name in world.stalled and world.servers and time.monotonic() < deadline:
+                        time.sleep(0.05)
+                    return
+                if name in world.redirects:
+                    self.send_response(302)
+                    self.send_header("Location", world.redirects[name])
+                    self.send_header("Content-Length", "0")
+                    self.end_headers()
+                    return
                 rate = world.slow_packages.get(name)
                 if rate is None:
                     return super().do_GET()

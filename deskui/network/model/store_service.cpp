@@ -24,6 +24,8 @@ constexpr uint64_t kPackageSizeMarginMin = 64 * 1024;
 
 std::mutex sIndexLock;
 DownloadHandle sIndexJob;
+// Asked before the index download may have started: it is ended as it starts.
+bool sIndexCancelAsked = false;
 StoreFailure sIndexFailure = StoreFailure::None;
 
 std::mutex sProgressLock;
@@ -103,8 +105,10 @@ void cancelIndexDownload()
     DownloadHandle job;
     {
         std::lock_guard<std::mutex> hold(sIndexLock);
+        sIndexCancelAsked = true;
         job = sIndexJob;
     }
+    oprintf("index download cancelled\n");
     cancelDownload(job);
 }
 
@@ -118,6 +122,8 @@ void clearIndexFailure()
 {
     std::lock_guard<std::mutex> hold(sIndexLock);
     sIndexFailure = StoreFailure::None;
+    sIndexCancelAsked = false;
+    sIndexJob.reset();
 }
 
 uint64_t packageDownloadBound(uint32_t declaredSize)
@@ -139,6 +145,11 @@ int storeDownloadIndexAndWait(const char *address)
     DownloadHandle job = storeUpdateCache(address);
     if (!job)
         return DOWNLOAD_FAILED;
+    {
+        std::lock_guard<std::mutex> hold(sIndexLock);
+        if (sIndexCancelAsked)
+            cancelDownload(job);
+    }
     int state = waitForDownloadEnd(job, kIndexWaitMs);
     if (state == 0) {
         oprintf("index download over its time\n");

@@ -32,7 +32,9 @@ def back(menu, times=1):
 
 
 def top(menu):
-    return menu.dump()["stack"][-1]
+    """The top window; while a scanning screen builds the restored stack, none."""
+    stack = menu.dump()["stack"]
+    return stack[-1] if stack else {"type": None}
 
 
 def tools_running(name):
@@ -66,6 +68,8 @@ class StorePages(unittest.TestCase):
         subprocess.run(["rm", "-rf", APPS, CACHE, DOWNLOADS], check=True)
         self.world.build_tree()
         self.world.slow_packages.clear()
+        self.world.unstall()
+        self.world.redirects.clear()
         self.use_server(self.world.https_address)
         clear_fake_calls()
         self.menu = None
@@ -177,6 +181,75 @@ class StorePages(unittest.TestCase):
         # Back leaves the empty page; the menu stays up.
         back(menu)
         self.settle(lambda: top(menu)["type"] == 0, "back on the tab window")
+
+    def test_failures_are_told_in_a_notice(self):
+        # (what the server does, the notice's text)
+        def down():
+            self.use_server("127.0.0.1:1")
+
+        def plain_as_https():
+            # An HTTPS client meeting a server that speaks plain HTTP.
+            self.use_server(self.world.http_address.replace("http://", ""))
+
+        def garbage_index():
+            with open(os.path.join(self.world.tree, "store", "cache.zip"), "wb") as f:
+                f.write(b"this is no archive")
+
+        def untrusted_certificate():
+            self.use_server(self.world.untrusted_address)
+
+        cases = [(down, "Connection Failed"), (untrusted_certificate, "Store Url\nError"),
+                 (garbage_index, "Store\nload fail")]
+        for arrange, text in cases:
+            with self.subTest(arrange.__name__):
+                try:
+                    self.world.build_tree()
+                    self.use_server(self.world.https_address)
+                    subprocess.run(["rm", "-rf", CACHE], check=True)
+                    arrange()
+                    self.start()
+                    self.wait_log("store notice: " + text)
+                    self.settle(lambda: top(self.menu)["type"] == 30, "the empty front page")
+                    self.assertNotIn("MarketMenu 0", self.menu.output())
+                finally:
+                    self.menu.stop()
+                    self.menu = None
+
+    def test_a_redirect_is_not_followed(self):
+        self.world.redirect("hello.zip", self.world.http_address + "/store/packages/hello.zip")
+        menu = self.start()
+        self.open_package(0, 0)
+        press(menu, "Space")
+        self.wait_log("download fail\n")
+        self.wait_log("store notice: Connection Failed")
+        self.assertEqual(sum(1 for r in self.world.requests if r.endswith("/hello.zip")), 1,
+                         "only the HTTPS request, not the plain one it was sent to")
+        self.assertFalse(os.path.exists(APPS + "/hello"))
+        self.assert_nothing_half_written()
+
+    def test_a_stalled_index_is_cancelled_by_b_and_ends_by_itself(self):
+        self.world.stall("cache.zip")
+        # The Store page's scanning screen waits for the index.
+        write("/tmp/state.json", json.dumps({"list": FRONT}))
+        self.menu = menu = harness.Deskui()
+        self.wait_log("thread download https://")
+        self.settle(lambda: tools_running("wget"), "the index download")
+        back(menu)
+        self.wait_log("index download cancelled")
+        self.wait_log("thread download canceled.")
+        self.settle(lambda: top(menu)["type"] == 0, "back on the tab window")
+        self.assertEqual(tools_running("wget"), [])
+        self.assertNotIn("store notice", menu.output())
+        menu.stop()
+        self.menu = None
+
+        # Nobody presses B: the fetch ends once nothing came for 15 s.
+        write("/tmp/state.json", json.dumps({"list": FRONT}))
+        self.menu = harness.Deskui()
+        self.wait_log("no progress for 15 s", timeout=40)
+        self.wait_log("store notice: Connection Failed")
+        self.settle(lambda: not tools_running("wget"), "the download tool ended")
+        self.settle(lambda: top(self.menu)["type"] == 30, "the empty front page")
 
     def test_a_slow_download_cancelled_installs_nothing(self):
         self.world.slow("bigapp", bytes_per_second=60000)
