@@ -62,9 +62,22 @@ void StoreRowsMenu::addRow(const char *label, const char *subLabel, const char *
     mItemList.push_back(row);
 }
 
-MarketMenu::MarketMenu(const DB_STORE_SERVER &server)
+MarketMenu::MarketMenu(const DB_STORE_SERVER &server, int type) : mType(type), mCacheGeneration(storeCacheGeneration())
 {
     build(server);
+}
+
+void MarketMenu::refresh()
+{
+    TextMenu::refresh();
+    // The server chooser above discarded the index these rows came from.
+    if (mCacheGeneration == storeCacheGeneration())
+        return;
+    mCacheGeneration = storeCacheGeneration();
+    freeRows();
+    std::unique_ptr<DB_STORE_SERVER> server = fetchStoreIndex(mType);
+    build(*server);
+    restorePos(0, 0, 0);
 }
 
 void MarketMenu::build(const DB_STORE_SERVER &server)
@@ -152,8 +165,8 @@ int StoreUrlMenu::select()
     free(gStoreUrl);
     gStoreUrl = strdup(mCurrPos == 0 ? kDefaultStoreHost : gStoreUrls[mCurrPos - 1].url.c_str());
     oprintf("store url %s\n", gStoreUrl);
-    // Even the server in use loses its cache: the next front page fetches anew.
-    removeTree(STORE_CACHE_DIR);
+    // Even the server in use loses its cache: the front page fetches anew.
+    discardStoreCache();
     return CODE_BACK;
 }
 
@@ -167,7 +180,10 @@ void StoreUrlMenu::draw()
         return;
     int row = mInUse - mPageStart;
     int top = mListRect.y + row * (mItemHeight + mYSpaceInList);
-    SDL_Rect at = {mListRect.x + mListRect.w - 10 - mark->getWidth(), top + (mItemHeight - mark->getHeight()) / 2,
-                   mark->getWidth(), mark->getHeight()};
+    // At the right end of the row's own picture, which is narrower than the list.
+    OrvaniSurface *rowImage = mNormalBg ? mNormalBg : mFocusBg;
+    int rowRight = mListRect.x + mFocusBgX + (rowImage ? rowImage->getWidth() : mListRect.w - mFocusBgX);
+    SDL_Rect at = {rowRight - 10 - mark->getWidth(), top + (mItemHeight - mark->getHeight()) / 2, mark->getWidth(),
+                   mark->getHeight()};
     mark->render(nullptr, &at);
 }

@@ -51,6 +51,30 @@ int updateMarket(void *)
     return CODE_BACK;
 }
 
+} // namespace
+
+std::unique_ptr<DB_STORE_SERVER> fetchStoreIndex(int type)
+{
+    LibraryJob job;
+    bool leaving = false;
+    if (job.start("rombrowser", marketUpdateCache, nullptr) == 0) {
+        draw_back(getLangStr(kTitleStore), type, "", "", "");
+        // The fetch runs on its thread; B ends it and leaves the page.
+        drawprogress(getLangStr(kScanningLabel), {610, 360, 70, 10}, {540, 390, 200, 40}, false,
+                     BusyCounters{&sScanning, &sScanningCount, &sTotalCount}, [&leaving] {
+                         leaving = true;
+                         cancelIndexDownload();
+                     });
+        job.wait();
+    }
+    if (leaving)
+        postCommandEvent(CODE_BACK);
+    else
+        showStoreFailure(lastIndexFailure(), StoreFetch::Index);
+    return MarketCacheUpdate(false, currentStoreAddress());
+}
+
+namespace {
 class OpenServerChooser : public Action {
 public:
     int dowork(void *) override
@@ -70,24 +94,8 @@ public:
 
 ListMenu *buildStoreFront(const ListPageContext &page)
 {
-    LibraryJob job;
-    bool leaving = false;
-    if (job.start("rombrowser", marketUpdateCache, nullptr) == 0) {
-        draw_back(getLangStr(kTitleStore), page.type, "", "", "");
-        // The fetch runs on its thread; B ends it and leaves the page.
-        drawprogress(getLangStr(kScanningLabel), {610, 360, 70, 10}, {540, 390, 200, 40}, false,
-                     BusyCounters{&sScanning, &sScanningCount, &sTotalCount}, [&leaving] {
-                         leaving = true;
-                         cancelIndexDownload();
-                     });
-        job.wait();
-    }
-    if (leaving)
-        postCommandEvent(CODE_BACK);
-    else
-        showStoreFailure(lastIndexFailure(), StoreFetch::Index);
-    std::unique_ptr<DB_STORE_SERVER> server = MarketCacheUpdate(false, currentStoreAddress());
-    return new MarketMenu(*server);
+    std::unique_ptr<DB_STORE_SERVER> server = fetchStoreIndex(page.type);
+    return new MarketMenu(*server, page.type);
 }
 
 void storeFrontMenu(const ListPageContext &, ListMenu *)

@@ -80,6 +80,21 @@ std::string storePackageUrl(const char *address, const char *package)
     return storeBaseUrl(address) + "/store/packages/" + package + ".zip";
 }
 
+namespace {
+std::atomic<int> sCacheGeneration{0};
+} // namespace
+
+void discardStoreCache()
+{
+    removeTree(STORE_CACHE_DIR);
+    ++sCacheGeneration;
+}
+
+int storeCacheGeneration()
+{
+    return sCacheGeneration;
+}
+
 DownloadHandle storeUpdateCache(const char *address)
 {
     removeTree(STORE_CACHE_DIR);

@@ -32,6 +32,12 @@ std::string storePackageUrl(const char *address, const char *package);
 // The last state of an index download (0 while none ended).
 extern std::atomic<int> s_cacheDownStatus;
 
+// Deletes the index cache for another server (or the same one afresh);
+// the generation counts such discards, so a page built from the old index
+// knows to fetch again.
+void discardStoreCache();
+int storeCacheGeneration();
+
 // Deletes the index cache and starts downloading the index archive of the
 // address, to be unpacked into the store root. The download's handle.
 DownloadHandle storeUpdateCache(const char *address);

@@ -16,6 +16,8 @@ import deskui_harness as harness
 from deskui_harness import press
 
 sys.path.insert(0, os.path.join(SOURCE_DIR, "tools/sandbox"))
+sys.path.insert(0, os.path.join(SOURCE_DIR, "tests/osdd"))
+import png_io  # noqa: E402
 import store_world  # noqa: E402
 
 APPS = "/mnt/UDISK/Apps"
@@ -318,6 +320,30 @@ class StorePages(unittest.TestCase):
         self.assertIn("is not the index's", self.menu.output())
         self.assertFalse(os.path.exists(APPS + "/notes"))
 
+    def test_the_chooser_marks_the_server_in_use_inside_its_row(self):
+        chooser = HOME_AND_TABS + [{"title": 141, "type": 35}]
+
+        def shot(address, path):
+            self.use_server(address)
+            self.start(chooser)
+            self.wait_log("runWindows")
+            if os.path.exists(path):
+                os.unlink(path)
+            picture = png_io.read(self.menu.shot(path))
+            self.menu.stop()
+            self.menu = None
+            return picture
+
+        marked = shot(self.world.https_address, "/tmp/store-chooser-marked.png")
+        # An address of no entry: no row is marked, all else is the same.
+        unmarked = shot("nowhere.example", "/tmp/store-chooser-unmarked.png")
+        changed = [x for y in range(80, 650) for x in range(1280)
+                   if marked.getpixel((x, y)) != unmarked.getpixel((x, y))]
+        self.assertTrue(changed, "no mark drawn")
+        # The rows' picture is 856 pixels wide, drawn 10 in from the list's edge.
+        self.assertLess(max(changed), 10 + 856)
+        self.assertGreater(min(changed), 10 + 856 - 100)
+
     def test_icons_claiming_huge_pictures_are_not_decoded(self):
         huge = store_world.png_claiming(30000, 30000)
         self.world.write_index(icons={"games": huge, "hello": huge})
@@ -341,11 +367,19 @@ class StorePages(unittest.TestCase):
         press(menu, "Space")
         self.settle(lambda: top(menu)["type"] == 35, "the server chooser")
         menu.shot("/tmp/store-servers.png")
+        clear_fake_calls()
         press(menu, "Down")  # row 1: Local (HTTPS)
         press(menu, "Space")
+        # The front page fetches the new server's index at once and shows it.
+        self.wait_log("MarketMenu 1 Games", 2)
+        self.assertEqual(fake_calls("wget-ssl")[-1][-1], "https://%s/store/cache.zip" % self.world.https_address)
         self.settle(lambda: top(menu)["type"] == 30, "back on the front page")
-        self.assertFalse(os.path.exists(CACHE))
-        # The refresh downloads the new server's index and rebuilds the page.
+        press(menu, "Space")
+        self.settle(lambda: top(menu)["type"] == 31, "a category of the new server")
+        self.wait_log("StoreListMenu 0 Hello")
+        back(menu)
+        self.settle(lambda: top(menu)["type"] == 30, "back on the front page")
+        # The refresh downloads the index again and rebuilds the page.
         clear_fake_calls()
         press(menu, "Escape")
         press(menu, "Space")
