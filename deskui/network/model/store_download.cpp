@@ -299,7 +299,8 @@ bool knownScheme(const std::string &url)
 
 void runDownload(DownloadHandle job)
 {
-    pthread_setname_np(pthread_self(), "marketdownloader");
+    // The kernel keeps 15 characters of a thread's name.
+    pthread_setname_np(pthread_self(), std::string("marketdownloader").substr(0, 15).c_str());
     const DownloadRequest &req = job->req;
     oprintf("thread download %s\n", req.url.c_str());
     const std::string name = archiveNameOf(req.url);

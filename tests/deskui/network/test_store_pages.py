@@ -53,6 +53,17 @@ def tools_running(name):
     return found
 
 
+def thread_names(pid):
+    names = []
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/comm" % (pid, task)) as f:
+                names.append(f.read().strip())
+        except OSError:
+            pass
+    return names
+
+
 class StorePages(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -172,6 +183,19 @@ class StorePages(unittest.TestCase):
         self.settle(lambda: not os.path.exists(APPS + "/hello"), "the app removed")
         self.assertTrue(os.path.isdir(APPS))
 
+    def test_an_install_killed_between_its_renames_is_undone_at_start(self):
+        # What a kill between the two renames of an install leaves: the old
+        # app only aside, the new one still in its staging folder.
+        os.makedirs(APPS + "/.old-Kx3q9Z/hello")
+        store_world.write_zip("/tmp/old-hello.zip", [("hello/" + f, d if isinstance(d, bytes) else d.encode(), None)
+                                                     for f, d in store_world.app_files("hello", "Hello").items()])
+        subprocess.run(["unzip", "-qq", "/tmp/old-hello.zip", "-d", APPS + "/.old-Kx3q9Z"], check=True)
+        os.makedirs(APPS + "/.unpack-Pw2r8T/hello")
+        self.start(HOME_AND_TABS)
+        self.wait_log("/mnt/UDISK/Apps/hello put back")
+        self.assertEqual(sorted(os.listdir(APPS)), ["hello"])
+        self.assertIn("add Hello icon(", self.menu.output(), "the catalogue lists the app put back")
+
     def test_a_server_that_is_down_gives_an_empty_store(self):
         self.use_server("127.0.0.1:1")
         menu = self.start()
@@ -262,6 +286,8 @@ class StorePages(unittest.TestCase):
                                 if l.startswith("download [")), "progress in the log")
         menu.shot("/tmp/store-downloading.png")
         self.assertTrue(tools_running("wget"))
+        # "marketdownloader" as far as the kernel keeps a thread's name.
+        self.assertIn("marketdownloade", thread_names(menu.proc.pid))
         press(menu, "Space")  # Cancel
         self.wait_log("thread download canceled.")
         self.settle(lambda: not tools_running("wget"), "the download tool ended")
