@@ -5,6 +5,7 @@
 #include "deskui/network/model/store_index.h"
 #include "deskui/network/model/store_service.h"
 #include "deskui/network/model/file_tree.h"
+#include "deskui/network/store_notice.h"
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/image_loader.h"
 #include "deskui/shell/lang.h"
@@ -93,6 +94,7 @@ int MarketMenu::eventHandling()
 {
     int code = TextMenu::eventHandling();
     if (code == CODE_STORE_INDEX_REFRESHED) {
+        showStoreFailure(lastIndexFailure(), StoreFetch::Index);
         std::unique_ptr<DB_STORE_SERVER> server = MarketCacheUpdate(false, currentStoreAddress());
         oprintf("market refresh storeserver = %p\n", static_cast<void *>(server.get()));
         freeRows();

@@ -240,6 +240,16 @@ class StorePages(unittest.TestCase):
                 finally:
                     self.menu.stop()
                     self.menu = None
+        # The MENU popup's Refresh tells its failure too.
+        self.world.build_tree()
+        self.use_server(self.world.https_address)
+        menu = self.start()
+        self.wait_log("MarketMenu 1 Games")
+        with open(os.path.join(self.world.tree, "store", "cache.zip"), "wb") as f:
+            f.write(b"this is no archive")
+        press(menu, "Escape")
+        press(menu, "Space")
+        self.wait_log("store notice: Store\nload fail")
 
     def test_a_redirect_is_not_followed(self):
         self.world.redirect("hello.zip", self.world.http_address + "/store/packages/hello.zip")
