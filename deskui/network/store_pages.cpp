@@ -34,7 +34,6 @@ constexpr int kScanningLabel = 120;
 // "rombrowser": the index, downloaded when the cache holds none.
 int marketUpdateCache(void *)
 {
-    clearIndexFailure();
     MarketCacheUpdate(true, currentStoreAddress());
     reloadStoreApps();
     sScanning = false;
@@ -57,6 +56,8 @@ std::unique_ptr<DB_STORE_SERVER> fetchStoreIndex(int type)
 {
     LibraryJob job;
     bool leaving = false;
+    // Before the job starts, so a B pressed at once is not forgotten.
+    clearIndexFailure();
     if (job.start("rombrowser", marketUpdateCache, nullptr) == 0) {
         draw_back(getLangStr(kTitleStore), type, "", "", "");
         // The fetch runs on its thread; B ends it and leaves the page.
