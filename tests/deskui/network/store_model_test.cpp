@@ -273,11 +273,18 @@ TEST(ZipCheck, EntriesMustStayInTheirFolder)
 TEST(ZipCheck, OnlyTheDirectoryUnzipReadsIsTaken)
 {
     std::string why;
-    // unzip takes bytes in front of an archive for a self-extractor's and
-    // shifts every offset by them: the directory it reads is another one.
+    // unzip takes a gap before the end record for bytes in front of the
+    // archive and shifts every offset by it: of two archives laid one after
+    // the other under the first one's end record, it reads the second one's
+    // directory and writes "bad/run.sh" (with only a warning, exit 1).
+    std::vector<uint8_t> good = zipOf({{"app/run.sh"}}), bad = zipOf({{"bad/run.sh"}});
+    std::vector<uint8_t> shifted(good.begin(), good.end() - 22);
+    shifted.insert(shifted.end(), bad.begin(), bad.end() - 22);
+    shifted.insert(shifted.end(), good.end() - 22, good.end());
+    EXPECT_FALSE(checkZipEntries(shifted.data(), shifted.size(), "app", &why));
+    EXPECT_NE(why.find("does not end at the end record"), std::string::npos) << why;
     std::vector<uint8_t> prefixed = zipOf({{"app/run.sh"}}, std::string(64, 'x'));
     EXPECT_FALSE(checkZipEntries(prefixed.data(), prefixed.size(), "app", &why));
-    EXPECT_NE(why.find("does not end at the end record"), std::string::npos) << why;
     // A second end record in the comment is the one unzip finds.
     std::vector<uint8_t> twoEnds = zipOf({{"app/run.sh"}});
     std::vector<uint8_t> fake(twoEnds.end() - 22, twoEnds.end());
