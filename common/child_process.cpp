@@ -217,6 +217,28 @@ int waitOrKill(int pid, const std::string &name, int timeoutMs)
     return endOf(end, pid, name, status);
 }
 
+int waitOrKillWatched(int pid, const std::string &name, int timeoutMs, int periodMs,
+                      const std::function<bool()> &keepRunning)
+{
+    if (pid <= 0)
+        return -1;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (true) {
+        const Clock::time_point step = std::min(deadline, Clock::now() + std::chrono::milliseconds(periodMs));
+        int status = 0;
+        WaitEnd end = waitUntil(pid, name, step, &status);
+        if (end != WaitEnd::TimedOut || step == deadline)
+            return endOf(end, pid, name, status);
+        if (!keepRunning()) {
+            oprintf("%s stopped by its watcher\n", name.c_str());
+            kill(pid, SIGKILL);
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            return -1;
+        }
+    }
+}
+
 std::vector<char *> execArguments(const std::vector<std::string> &argv)
 {
     std::vector<char *> args;

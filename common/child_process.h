@@ -6,6 +6,7 @@
 // signal dispositions and an empty signal mask. The Wi-Fi and hotspot control
 // and the store wait with a time limit, so a hung tool cannot hold the
 // monitor or a worker.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ int runWaited(const std::vector<std::string> &argv, int timeoutMs);
 // status, or -1 when it was killed or ended by a signal.
 int startQuiet(const std::vector<std::string> &argv);
 int waitOrKill(int pid, const std::string &name, int timeoutMs);
+// waitOrKill that also asks keepRunning about every periodMs while the
+// program runs, and kills it (result -1) once that says no: for a caller
+// that bounds what the program writes or how long it may make no progress.
+int waitOrKillWatched(int pid, const std::string &name, int timeoutMs, int periodMs,
+                      const std::function<bool()> &keepRunning);
 
 // As runWaited, with the program's standard output captured into *output (at
 // most maxBytes of it; the rest is read and dropped so the program never

@@ -24,6 +24,7 @@
 #include "deskui/library/model/sdcard_layout.h"
 #include "deskui/library/scanning_screen.h"
 #include "deskui/network/model/bt_link.h"
+#include "deskui/network/model/store_service.h"
 #include "deskui/network/network_pages.h"
 #include "deskui/settings/joypad_calibration_file.h"
 #include "deskui/shell/background.h"
@@ -391,6 +392,9 @@ int deskuiMain(int argc, char **argv)
     mkdir("/mnt/UDISK/Store/", 0777);
     mkdir("/mnt/UDISK/Apps", 0777);
     mkdir("/mnt/UDISK/Downloads", 0777);
+    // Before the catalogue reads the apps: an install the menu was killed in
+    // may have left an app only aside.
+    storeStartUpCleanup();
     writeHotkeyShow();
     // The store's in-memory state is cleared and its download record folder
     // set to /mnt/UDISK/Store/Apps here once the store is in.

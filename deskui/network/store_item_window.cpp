@@ -9,6 +9,7 @@
 #include "deskui/network/model/store_service.h"
 #include "deskui/network/store_catalogue.h"
 #include "deskui/network/store_menus.h"
+#include "deskui/network/store_notice.h"
 #include "deskui/shell/actions.h"
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/event_pump.h"
@@ -132,9 +133,8 @@ void StoreItemDetailWindow::takePackage(const DB_STORE_ITEM &item)
     mItem = item;
     mHasItem = true;
     delete mIcon;
-    mIcon = LoadOrvaniSurfaceSpecSized(
-        isSafePackageName(item.package) ? storeIconPath(item.package).c_str() : kDefaultIcon, 80, 80, kDefaultIcon,
-        true);
+    mIcon = LoadDownloadedSurfaceSized(isSafePackageName(item.package) ? storeIconPath(item.package).c_str() : nullptr,
+                                       80, 80, kDefaultIcon);
     mLines = splitDescription(item.description);
     mInstalled = packageInstalled(item.package);
 }
@@ -204,6 +204,7 @@ int StoreItemDetailWindow::handleCode(int code)
         mInstalled = false;
         reloadStoreApps();
         mDownloading = false;
+        showStoreFailure(downloadFailure(mJob), StoreFetch::Package);
         mJob.reset();
         return -1;
     }

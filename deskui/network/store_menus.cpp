@@ -5,6 +5,7 @@
 #include "deskui/network/model/store_index.h"
 #include "deskui/network/model/store_service.h"
 #include "deskui/network/model/file_tree.h"
+#include "deskui/network/store_notice.h"
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/image_loader.h"
 #include "deskui/shell/lang.h"
@@ -52,11 +53,8 @@ void StoreRowsMenu::freeRows()
 void StoreRowsMenu::addRow(const char *label, const char *subLabel, const char *iconName, Action *action)
 {
     // A name that is not one safe component names no file of the cache.
-    OrvaniSurface *icon = nullptr;
-    if (isSafePackageName(iconName))
-        icon = LoadOrvaniSurfaceSpecSized(storeIconPath(iconName).c_str(), 40, 40, kDefaultIcon, true);
-    else
-        icon = LoadOrvaniSurfaceSpecSized(kDefaultIcon, 40, 40, kDefaultIcon, true);
+    OrvaniSurface *icon = LoadDownloadedSurfaceSized(
+        isSafePackageName(iconName) ? storeIconPath(iconName).c_str() : nullptr, 40, 40, kDefaultIcon);
     if (icon)
         mIcons.push_back(icon);
     auto *row = new TextMenuItem(label, icon, action, true);
@@ -65,9 +63,22 @@ void StoreRowsMenu::addRow(const char *label, const char *subLabel, const char *
     mItemList.push_back(row);
 }
 
-MarketMenu::MarketMenu(const DB_STORE_SERVER &server)
+MarketMenu::MarketMenu(const DB_STORE_SERVER &server, int type) : mType(type), mCacheGeneration(storeCacheGeneration())
 {
     build(server);
+}
+
+void MarketMenu::refresh()
+{
+    TextMenu::refresh();
+    // The server chooser above discarded the index these rows came from.
+    if (mCacheGeneration == storeCacheGeneration())
+        return;
+    mCacheGeneration = storeCacheGeneration();
+    freeRows();
+    std::unique_ptr<DB_STORE_SERVER> server = fetchStoreIndex(mType);
+    build(*server);
+    restorePos(0, 0, 0);
 }
 
 void MarketMenu::build(const DB_STORE_SERVER &server)
@@ -83,6 +94,7 @@ int MarketMenu::eventHandling()
 {
     int code = TextMenu::eventHandling();
     if (code == CODE_STORE_INDEX_REFRESHED) {
+        showStoreFailure(lastIndexFailure(), StoreFetch::Index);
         std::unique_ptr<DB_STORE_SERVER> server = MarketCacheUpdate(false, currentStoreAddress());
         oprintf("market refresh storeserver = %p\n", static_cast<void *>(server.get()));
         freeRows();
@@ -155,8 +167,8 @@ int StoreUrlMenu::select()
     free(gStoreUrl);
     gStoreUrl = strdup(mCurrPos == 0 ? kDefaultStoreHost : gStoreUrls[mCurrPos - 1].url.c_str());
     oprintf("store url %s\n", gStoreUrl);
-    // Even the server in use loses its cache: the next front page fetches anew.
-    removeTree(STORE_CACHE_DIR);
+    // Even the server in use loses its cache: the front page fetches anew.
+    discardStoreCache();
     return CODE_BACK;
 }
 
@@ -170,7 +182,10 @@ void StoreUrlMenu::draw()
         return;
     int row = mInUse - mPageStart;
     int top = mListRect.y + row * (mItemHeight + mYSpaceInList);
-    SDL_Rect at = {mListRect.x + mListRect.w - 10 - mark->getWidth(), top + (mItemHeight - mark->getHeight()) / 2,
-                   mark->getWidth(), mark->getHeight()};
+    // At the right end of the row's own picture, which is narrower than the list.
+    OrvaniSurface *rowImage = mNormalBg ? mNormalBg : mFocusBg;
+    int rowRight = mListRect.x + mFocusBgX + (rowImage ? rowImage->getWidth() : mListRect.w - mFocusBgX);
+    SDL_Rect at = {rowRight - 10 - mark->getWidth(), top + (mItemHeight - mark->getHeight()) / 2, mark->getWidth(),
+                   mark->getHeight()};
     mark->render(nullptr, &at);
 }

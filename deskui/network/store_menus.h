@@ -31,15 +31,25 @@ protected:
 };
 
 // The categories of the index; on a refreshed index (43) it rebuilds itself.
+// When the index cache is discarded (another server chosen) it fetches the
+// new index and rebuilds itself.
 class MarketMenu : public StoreRowsMenu {
 public:
-    explicit MarketMenu(const DB_STORE_SERVER &server);
+    MarketMenu(const DB_STORE_SERVER &server, int type);
     int eventHandling() override;
+    void refresh() override;
     const char *getImgByIndex(int) override { return nullptr; }
 
 private:
+    int mType;
+    int mCacheGeneration;
     void build(const DB_STORE_SERVER &server);
 };
+
+// The index, fetched under the scanning screen of the page of that window
+// type when the cache holds none: B there ends the fetch and leaves the
+// page, and a failure is told in a notice. User-interface thread.
+std::unique_ptr<DB_STORE_SERVER> fetchStoreIndex(int type);
 
 // The packages of one category.
 class StoreListMenu : public StoreRowsMenu {

@@ -7,6 +7,7 @@
 #include "deskui/network/store_catalogue.h"
 #include "deskui/network/store_item_window.h"
 #include "deskui/network/store_menus.h"
+#include "deskui/network/store_notice.h"
 #include "deskui/shell/actions.h"
 #include "deskui/shell/command_codes.h"
 #include "deskui/shell/lang.h"
@@ -42,12 +43,39 @@ int marketUpdateCache(void *)
 // The MENU popup's refresh, under a progress dialog.
 int updateMarket(void *)
 {
+    clearIndexFailure();
     storeDownloadIndexAndWait(currentStoreAddress());
     if (gStoreEventSink)
         gStoreEventSink(CODE_STORE_INDEX_REFRESHED);
     return CODE_BACK;
 }
 
+} // namespace
+
+std::unique_ptr<DB_STORE_SERVER> fetchStoreIndex(int type)
+{
+    LibraryJob job;
+    bool leaving = false;
+    // Before the job starts, so a B pressed at once is not forgotten.
+    clearIndexFailure();
+    if (job.start("rombrowser", marketUpdateCache, nullptr) == 0) {
+        draw_back(getLangStr(kTitleStore), type, "", "", "");
+        // The fetch runs on its thread; B ends it and leaves the page.
+        drawprogress(getLangStr(kScanningLabel), {610, 360, 70, 10}, {540, 390, 200, 40}, false,
+                     BusyCounters{&sScanning, &sScanningCount, &sTotalCount}, [&leaving] {
+                         leaving = true;
+                         cancelIndexDownload();
+                     });
+        job.wait();
+    }
+    if (leaving)
+        postCommandEvent(CODE_BACK);
+    else
+        showStoreFailure(lastIndexFailure(), StoreFetch::Index);
+    return MarketCacheUpdate(false, currentStoreAddress());
+}
+
+namespace {
 class OpenServerChooser : public Action {
 public:
     int dowork(void *) override
@@ -67,15 +95,8 @@ public:
 
 ListMenu *buildStoreFront(const ListPageContext &page)
 {
-    LibraryJob job;
-    if (job.start("rombrowser", marketUpdateCache, nullptr) == 0) {
-        draw_back(getLangStr(kTitleStore), page.type, "", "", "");
-        drawprogress(getLangStr(kScanningLabel), {610, 360, 70, 10}, {540, 390, 200, 40}, false,
-                     BusyCounters{&sScanning, &sScanningCount, &sTotalCount});
-        job.wait();
-    }
-    std::unique_ptr<DB_STORE_SERVER> server = MarketCacheUpdate(false, currentStoreAddress());
-    return new MarketMenu(*server);
+    std::unique_ptr<DB_STORE_SERVER> server = fetchStoreIndex(page.type);
+    return new MarketMenu(*server, page.type);
 }
 
 void storeFrontMenu(const ListPageContext &, ListMenu *)

@@ -1,6 +1,7 @@
 #include "deskui/shell/image_loader.h"
 
 #include "common/logger.h"
+#include "deskui/shell/checked_picture.h"
 #include "deskui/shell/lru_cache.h"
 #include "deskui/shell/picture_file.h"
 #include "deskui/shell/screen.h"
@@ -56,15 +57,11 @@ void forgetMissingImages()
     sMissing.clear();
 }
 
-SDL_Surface *decodeImageSpecSized(const char *path, int width, int height, const char *fallback, bool useFallback)
+namespace {
+// The picture scaled to exactly width x height as a 32-bit surface; image is
+// taken over.
+SDL_Surface *scaledTo(SDL_Surface *image, int width, int height)
 {
-    if (width < 1 || height < 1)
-        return nullptr;
-    SDL_Surface *image = path ? loadPictureFile(path) : nullptr;
-    if (!image && useFallback && fallback)
-        image = open_image(gThemePath, fallback);
-    if (!image)
-        return nullptr;
     if (image->w == width && image->h == height && image->format->BytesPerPixel == 4)
         return image;
 
@@ -93,6 +90,29 @@ SDL_Surface *decodeImageSpecSized(const char *path, int width, int height, const
     SDL_UnlockSurface(image);
     SDL_FreeSurface(image);
     return scaled;
+}
+} // namespace
+
+SDL_Surface *decodeImageSpecSized(const char *path, int width, int height, const char *fallback, bool useFallback)
+{
+    if (width < 1 || height < 1)
+        return nullptr;
+    SDL_Surface *image = path ? loadPictureFile(path) : nullptr;
+    if (!image && useFallback && fallback)
+        image = open_image(gThemePath, fallback);
+    if (!image)
+        return nullptr;
+    return scaledTo(image, width, height);
+}
+
+OrvaniSurface *LoadDownloadedSurfaceSized(const char *path, int width, int height, const char *fallback)
+{
+    if (width < 1 || height < 1)
+        return nullptr;
+    SDL_Surface *image = decodeCheckedPicture(path, kDownloadedPictureMaxSide, kDownloadedPictureMaxBytes);
+    if (!image && fallback)
+        image = open_image(gThemePath, fallback);
+    return image ? makeOrvaniSurface(scaledTo(image, width, height)) : nullptr;
 }
 
 OrvaniSurface *LoadOrvaniSurfaceSpecSized(const char *path, int width, int height, const char *fallback,

@@ -11,6 +11,7 @@
 #include "deskui/shell/orvani_surface.h"
 
 #include <SDL2/SDL.h>
+#include <cstddef>
 #include <cstdint>
 
 // Loads path scaled to exactly width x height; when path cannot be decoded
@@ -21,6 +22,13 @@ OrvaniSurface *LoadOrvaniSurfaceSpecSized(const char *path, int width, int heigh
 // The same decode and scale into a 32-bit ARGB memory surface; safe on any
 // thread. The caller owns the result.
 SDL_Surface *decodeImageSpecSized(const char *path, int width, int height, const char *fallback, bool useFallback);
+// A picture that came from outside (a store server's icon) loaded as
+// LoadOrvaniSurfaceSpecSized does, decoded only when its header claims at
+// most kDownloadedPictureMaxSide pixels a side (decodeCheckedPicture); the
+// theme image fallback otherwise. User-interface thread.
+constexpr int kDownloadedPictureMaxSide = 1024;
+constexpr size_t kDownloadedPictureMaxBytes = 1 << 20;
+OrvaniSurface *LoadDownloadedSurfaceSized(const char *path, int width, int height, const char *fallback);
 // A texture surface that keeps image (taken over, 32-bit or converted); null
 // (image freed) when no texture can be made. User-interface thread.
 OrvaniSurface *makeOrvaniSurface(SDL_Surface *image);

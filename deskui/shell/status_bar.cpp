@@ -8,10 +8,13 @@
 #include "deskui/shell/background.h"
 #include "deskui/shell/device_utils.h"
 #include "deskui/shell/image_loader.h"
+#include "deskui/shell/command_codes.h"
 #include "deskui/shell/lang.h"
+#include "deskui/shell/list_menu.h"
 #include "deskui/shell/monotonic.h"
 #include "deskui/shell/screen.h"
 #include "deskui/shell/status_sources.h"
+#include "deskui/shell/test_hook.h"
 #include "deskui/shell/text.h"
 #include "deskui/shell/theme.h"
 
@@ -21,6 +24,7 @@
 #include <map>
 #include <strings.h>
 #include <unistd.h>
+#include <vector>
 
 SDL_TimerID gVolumePlayTimer = 0;
 
@@ -329,11 +333,34 @@ void draw_back(const char *title, int style, std::string background, std::string
     draw_stat_bar_style1(style);
 }
 
+namespace {
+// Takes what is queued: the back button calls onBack once, the threads'
+// events are kept in *kept for the frame loop, other input is dropped.
+void takeBackButton(const std::function<void()> &onBack, bool *asked, std::vector<SDL_Event> *kept)
+{
+    SDL_PumpEvents();
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        int code = wait_event(&event);
+        if ((code == CODE_A || code == CODE_B) && !isConfirmCode(code)) {
+            if (!*asked) {
+                *asked = true;
+                onBack();
+            }
+        } else if (event.type >= SDL_USEREVENT) {
+            kept->push_back(event);
+        }
+    }
+}
+} // namespace
+
 void drawprogress(const char *text, SDL_Rect dotRect, SDL_Rect countRect, bool showCount,
-                  const BusyCounters &job)
+                  const BusyCounters &job, const std::function<void()> &onBack)
 {
     const char *const dotNames[4] = {"skin/progress-dot1.png", "skin/progress-dot2.png", "skin/progress-dot3.png",
                                      "skin/progress-dot4.png"};
+    bool asked = false;
+    std::vector<SDL_Event> kept;
     for (int i = 0; *job.busy; ++i) {
         OrvaniSurface *first = getIconFromCache(dotNames[0]);
         int dotH = first ? first->getHeight() : 10;
@@ -354,7 +381,15 @@ void drawprogress(const char *text, SDL_Rect dotRect, SDL_Rect countRect, bool s
                        gListColorTxt, ALIGN_CENTER);
         }
         ScreenUpdateAndFlip();
+        if (onBack) {
+            // A headless run feeds its keys while the screen waits.
+            if (gTestHookEnabled)
+                testHookFeedEvents();
+            takeBackButton(onBack, &asked, &kept);
+        }
         if (job.busy->waitClearFor(100))
             break;
     }
+    for (SDL_Event &event : kept)
+        SDL_PushEvent(&event);
 }

@@ -9,6 +9,7 @@
 
 #include <SDL2/SDL.h>
 #include <atomic>
+#include <functional>
 #include <string>
 
 void draw_back(const char *title, int style, std::string background, std::string color, std::string effect);
@@ -32,9 +33,12 @@ struct BusyCounters {
     const std::atomic<int> *done;
     const std::atomic<int> *total;
 };
-// Returns when the job's busy flag clears.
+// Returns when the job's busy flag clears. With onBack the back button is
+// taken meanwhile and onBack called on its first press (the job is then
+// expected to end soon); other keys are dropped, the threads' events are
+// kept for the frame loop.
 void drawprogress(const char *text, SDL_Rect dotRect, SDL_Rect countRect, bool showCount,
-                  const BusyCounters &job);
+                  const BusyCounters &job, const std::function<void()> &onBack = nullptr);
 
 // The pieces the bars decide, apart from drawing them.
 const char *batteryIconFor(int capacity);

@@ -34,7 +34,10 @@ TRUSTED_BUNDLE = "/etc/ssl/certs/ca-certificates.crt"
 # kind: "app" a working app; "corrupt" a zip whose data is damaged (unzip
 # fails on it); "escape" entries that try to leave the app's folder;
 # "symlink" a link pointing out; "absolute" an absolute entry path;
-# "big" a large app for the slow download.
+# "big" a large app for the slow download; "unipath" an entry whose Unicode
+# path extra field names another app's folder; "liar" an entry that unpacks
+# to far more than its headers declare; "bomb" entries that declare more
+# than any app needs; "fat" an archive far larger than the index says.
 PACKAGES = [
     ("hello", "tools", "Hello", "A small app that writes a greeting file when it runs. " * 2, "app"),
     ("notes", "tools", "Notes", "Take notes.", "app"),
@@ -43,7 +46,13 @@ PACKAGES = [
     ("linky", "games", "Linky", "Carries a symbolic link to /etc.", "symlink"),
     ("rooted", "games", "Rooted", "Carries an absolute path.", "absolute"),
     ("bigapp", "games", "Big App", "A large app, for a slow link.", "big"),
+    ("unipath", "games", "Unipath", "Its extra field names another app's folder.", "unipath"),
+    ("liar", "games", "Liar", "Unpacks to more than it declares.", "liar"),
+    ("bomb", "games", "Bomb", "Declares more than any app needs.", "bomb"),
+    ("fat", "games", "Fat", "Far larger than the index says.", "fat"),
 ]
+# What the index says of a package's size when it is not the archive's own.
+DECLARED_SIZES = {"fat": 1000}
 CATEGORIES = [("tools", "Tools", "Useful little programs"), ("games", "Games", "Things to play")]
 
 
@@ -55,6 +64,14 @@ def png(width, height, rgb):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
             chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def png_claiming(width, height):
+    """A small PNG whose header claims a picture of width x height."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(b"\0" * 100000)) + chunk(b"IEND", b""))
 
 
 def app_files(name, label):
@@ -75,6 +92,28 @@ def write_zip(path, entries):
             archive.writestr(info, data)
 
 
+def unicode_path_field(header_name, path):
+    """The Unicode path extra field (0x7075) unzip writes an entry under."""
+    body = b"\x01" + struct.pack("<I", zlib.crc32(header_name.encode())) + path.encode()
+    return struct.pack("<HH", 0x7075, len(body)) + body
+
+
+def declare_size(path, entry, size):
+    """Makes the local and central headers of entry claim size bytes."""
+    with open(path, "rb") as f:
+        data = bytearray(f.read())
+    name = entry.encode()
+    for signature, name_at, size_at, head in ((b"PK\x03\x04", 26, 22, 30), (b"PK\x01\x02", 28, 24, 46)):
+        at = data.find(signature)
+        while at >= 0:
+            length = struct.unpack_from("<H", data, at + name_at)[0]
+            if data[at + head:at + head + length] == name:
+                struct.pack_into("<I", data, at + size_at, size)
+            at = data.find(signature, at + 4)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
 def package_zip(path, name, label, kind):
     files = app_files(name, label)
     entries = [(name + "/" + f, data if isinstance(data, bytes) else data.encode(), 0o100755 if f.endswith(".sh")
@@ -87,7 +126,22 @@ def package_zip(path, name, label, kind):
         entries.append(("/tmp/rooted-was-here", b"x", None))
     elif kind == "big":
         entries.append((name + "/data.bin", os.urandom(600 * 1024), None))
+    elif kind in ("liar", "bomb"):
+        entries.append((name + "/data.bin", bytes(50 << 20), None))
+    elif kind == "fat":
+        entries.append((name + "/data.bin", os.urandom(3 << 20), None))
     write_zip(path, entries)
+    if kind == "unipath":
+        # Listed inside its own folder, written by unzip into another app's.
+        inner = name + "/a.txt"
+        with zipfile.ZipFile(path, "a") as archive:
+            info = zipfile.ZipInfo(inner, date_time=(2026, 1, 1, 0, 0, 0))
+            info.extra = unicode_path_field(inner, "hello/launch.sh")
+            archive.writestr(info, b"#!/bin/sh\necho pwned\n")
+    elif kind == "liar":
+        declare_size(path, name + "/data.bin", 1000)
+    elif kind == "bomb":
+        declare_size(path, name + "/data.bin", 0xf0000000)
     if kind == "corrupt":
         # The central directory stays whole (the entry names pass), the
         # compressed data does not: unzip fails its check.
@@ -103,6 +157,8 @@ class StoreWorld:
         self.digests = digests
         self.servers = []
         self.slow_packages = {}
+        self.stalled = set()    # names answered with nothing, for a while
+        self.redirects = {}     # name -> the URL it is redirected to
         self.requests = []
         self.make_authority()
         self.build_tree()
@@ -125,6 +181,13 @@ class StoreWorld:
                 f.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nextendedKeyUsage=serverAuth\n")
             run("openssl", "x509", "-req", "-in", self.path("server.csr"), "-CA", ca_cert, "-CAkey", ca_key,
                 "-CAcreateserial", "-out", self.cert, "-days", "30", "-extfile", self.path("ext.cnf"))
+        # A server whose certificate no authority of the bundle signed.
+        self.untrusted_key, self.untrusted_cert = self.path("untrusted.key"), self.path("untrusted.pem")
+        if not os.path.exists(self.untrusted_cert):
+            subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                            "-nodes", "-keyout", self.untrusted_key, "-out", self.untrusted_cert, "-days", "30",
+                            "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"],
+                           check=True, capture_output=True)
         with open(ca_cert) as f:
             authority = f.read()
         with open(TRUSTED_BUNDLE) as f:
@@ -148,7 +211,9 @@ class StoreWorld:
     def package_path(self, name):
         return os.path.join(self.tree, "store", "packages", name + ".zip")
 
-    def write_index(self, packages=None, categories=None):
+    def write_index(self, packages=None, categories=None, icons=None):
+        """icons: name -> the bytes of that category's or package's icon."""
+        icons = icons or {}
         packages = PACKAGES if packages is None else packages
         categories = CATEGORIES if categories is None else categories
         index = {"count": len(categories), "package": "orvani-test-store", "cache": ".cache", "label": "Test store",
@@ -162,16 +227,17 @@ class StoreWorld:
                 if category != c:
                     continue
                 item = {"package": name, "label": plabel, "description": description, "version": "1.0",
-                        "date": "2026-12-26", "category": c, "size": os.path.getsize(self.package_path(name))}
+                        "date": "2026-12-26", "category": c,
+                        "size": DECLARED_SIZES.get(name, os.path.getsize(self.package_path(name)))}
                 if self.digests:
                     item["sha256"] = self.digest(name)
                 items.append(item)
             category_file = {"package": c, "label": label, "description": d, "version": "1", "date": "2026-12-26",
                              "category": c, "count": len(items), "list": items}
             entries.append((".cache/%s.json" % c, json.dumps(category_file).encode(), None))
-            entries.append((".cache/icons/%s.png" % c, png(40, 40, (230, 140, 40)), None))
+            entries.append((".cache/icons/%s.png" % c, icons.get(c, png(40, 40, (230, 140, 40))), None))
         for name, *_ in packages:
-            entries.append((".cache/icons/%s.png" % name, png(80, 80, (60, 200, 120)), None))
+            entries.append((".cache/icons/%s.png" % name, icons.get(name, png(80, 80, (60, 200, 120))), None))
         write_zip(os.path.join(self.tree, "store", "cache.zip"), entries)
 
     def digest(self, name):
@@ -187,6 +253,17 @@ class StoreWorld:
     def slow(self, name, bytes_per_second):
         self.slow_packages[name + ".zip"] = bytes_per_second
 
+    def stall(self, file_name):
+        """The server takes the request for file_name and answers nothing (for
+        a minute at most, or until unstall)."""
+        self.stalled.add(file_name)
+
+    def unstall(self):
+        self.stalled.clear()
+
+    def redirect(self, file_name, url):
+        self.redirects[file_name] = url
+
     # ---- the servers -----------------------------------------------------
     def serve(self, https_port=0, http_port=0):
         handler = self.handler()
@@ -195,7 +272,12 @@ class StoreWorld:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(self.cert, self.key)
         secure.socket = context.wrap_socket(secure.socket, server_side=True)
-        for server in (plain, secure):
+        untrusted = ThreadingServer(("127.0.0.1", 0), handler)
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(self.untrusted_cert, self.untrusted_key)
+        untrusted.socket = context.wrap_socket(untrusted.socket, server_side=True)
+        self.untrusted_address = "127.0.0.1:%d" % untrusted.server_address[1]
+        for server in (plain, secure, untrusted):
             threading.Thread(target=server.serve_forever, daemon=True).start()
             self.servers.append(server)
         self.http_address = "http://127.0.0.1:%d" % plain.server_address[1]
@@ -221,6 +303,17 @@ class StoreWorld:
             def do_GET(self):
                 world.requests.append(self.path)
                 name = os.path.basename(self.path)
+                if name in world.stalled:
+                    deadline = time.monotonic() + 60
+                    while name in world.stalled and world.servers and time.monotonic() < deadline:
+                        time.sleep(0.05)
+                    return
+                if name in world.redirects:
+                    self.send_response(302)
+                    self.send_header("Location", world.redirects[name])
+                    self.send_header("Content-Length", "0")
+                    self.end_headers()
+                    return
                 rate = world.slow_packages.get(name)
                 if rate is None:
                     return super().do_GET()

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <ftw.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -28,6 +29,16 @@ int refuseLinks(const char *, const struct stat *st, int kind, struct FTW *)
     return S_ISREG(st->st_mode) || S_ISDIR(st->st_mode) ? 0 : 1;
 }
 
+// nftw's callback has no context; the tree walks run on one thread each,
+// so the sum is kept per thread.
+thread_local uint64_t tBytes = 0;
+int addFileBytes(const char *, const struct stat *st, int kind, struct FTW *)
+{
+    if (kind == FTW_F && S_ISREG(st->st_mode))
+        tBytes += static_cast<uint64_t>(st->st_size);
+    return 0;
+}
+
 std::vector<std::string> entriesOf(const std::string &folder)
 {
     std::vector<std::string> names;
@@ -39,6 +50,17 @@ std::vector<std::string> entriesOf(const std::string &folder)
         closedir(dir);
     }
     return names;
+}
+
+bool isRealFolder(const std::string &path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool startsWith(const std::string &text, const char *prefix)
+{
+    return text.compare(0, strlen(prefix), prefix) == 0;
 }
 } // namespace
 
@@ -55,35 +77,79 @@ bool treeHoldsLinks(const std::string &path)
     return nftw(path.c_str(), refuseLinks, 16, FTW_PHYS) != 0;
 }
 
-int moveEntriesInto(const std::string &from, const std::string &to)
+uint64_t treeFileBytes(const std::string &path)
 {
-    int result = 0;
-    for (const std::string &name : entriesOf(from)) {
-        const std::string source = from + "/" + name, target = to + "/" + name;
-        std::string old = to + "/.old-XXXXXX";
-        struct stat st;
-        bool replacing = lstat(target.c_str(), &st) == 0;
-        if (replacing) {
-            if (!mkdtemp(&old[0])) {
-                result = -1;
-                continue;
-            }
-            rmdir(old.c_str());
-            if (rename(target.c_str(), old.c_str()) != 0) {
-                oprintf("cannot move %s aside: %s\n", target.c_str(), strerror(errno));
-                result = -1;
-                continue;
-            }
+    tBytes = 0;
+    nftw(path.c_str(), addFileBytes, 16, FTW_PHYS);
+    return tBytes;
+}
+
+uint64_t freeBytesAt(const std::string &path)
+{
+    struct statvfs st;
+    if (statvfs(path.c_str(), &st) != 0)
+        return 0;
+    return static_cast<uint64_t>(st.f_bavail) * st.f_frsize;
+}
+
+bool holdsOnlyFolder(const std::string &folder, const std::string &name)
+{
+    std::vector<std::string> names = entriesOf(folder);
+    return names.size() == 1 && names[0] == name && isRealFolder(folder + "/" + name);
+}
+
+int replaceFolder(const std::string &from, const std::string &to)
+{
+    const size_t slash = to.find_last_of('/');
+    const std::string parent = slash == std::string::npos ? "." : to.substr(0, slash);
+    const std::string name = slash == std::string::npos ? to : to.substr(slash + 1);
+    std::string aside;
+    struct stat st;
+    if (lstat(to.c_str(), &st) == 0) {
+        aside = parent + "/" REPLACED_FOLDER_PREFIX "XXXXXX";
+        if (!mkdtemp(&aside[0])) {
+            oprintf("cannot make a folder beside %s: %s\n", to.c_str(), strerror(errno));
+            return -1;
         }
-        if (rename(source.c_str(), target.c_str()) != 0) {
-            oprintf("cannot move %s into place: %s\n", source.c_str(), strerror(errno));
-            if (replacing)
-                rename(old.c_str(), target.c_str());
-            result = -1;
+        if (rename(to.c_str(), (aside + "/" + name).c_str()) != 0) {
+            oprintf("cannot move %s aside: %s\n", to.c_str(), strerror(errno));
+            rmdir(aside.c_str());
+            return -1;
+        }
+    }
+    if (rename(from.c_str(), to.c_str()) != 0) {
+        oprintf("cannot move %s into place: %s\n", from.c_str(), strerror(errno));
+        if (!aside.empty() && rename((aside + "/" + name).c_str(), to.c_str()) == 0)
+            rmdir(aside.c_str());
+        return -1;
+    }
+    if (!aside.empty())
+        removeTree(aside);
+    return 0;
+}
+
+int recoverInterruptedInstalls(const std::string &folder)
+{
+    int restored = 0;
+    for (const std::string &leftover : entriesOf(folder)) {
+        const std::string path = folder + "/" + leftover;
+        if (!isRealFolder(path))
+            continue;
+        if (startsWith(leftover, REPLACED_FOLDER_PREFIX)) {
+            for (const std::string &name : entriesOf(path)) {
+                struct stat st;
+                const std::string target = folder + "/" + name;
+                if (lstat(target.c_str(), &st) != 0 && errno == ENOENT &&
+                    rename((path + "/" + name).c_str(), target.c_str()) == 0) {
+                    oprintf("%s put back: its install was interrupted\n", target.c_str());
+                    ++restored;
+                }
+            }
+        } else if (!startsWith(leftover, UNPACK_FOLDER_PREFIX)) {
             continue;
         }
-        if (replacing)
-            removeTree(old);
+        oprintf("removing %s, left by an interrupted install\n", path.c_str());
+        removeTree(path);
     }
-    return result;
+    return restored;
 }

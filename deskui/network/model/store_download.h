@@ -8,8 +8,19 @@
 // tools are stopped by their pids.
 #include "deskui/network/model/store_records.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+
+// Why a download ended in state 4 (or none), for the notice the pages show.
+enum class StoreFailure {
+    None,
+    NoAnswer,    // no connection, a server error, a redirect, or no progress for a while
+    Certificate, // the server's certificate was not trusted
+    BadArchive,  // refused by its digest or its entries, or unzip failed on it
+    TooLarge,    // more than the index declared, or than an archive may hold
+    NoSpace,     // the target's file system would be too full
+};
 
 struct DownloadRequest {
     std::string url;
@@ -18,6 +29,8 @@ struct DownloadRequest {
     std::string unpackDir; // where its entries end up
     std::string topFolder; // the one folder every entry must lie in ("" for any)
     std::string sha256;    // the archive's expected digest, or ""
+    uint64_t maxDownloadBytes = 0; // the archive is refused beyond this
+    uint64_t maxUnpackedBytes = 0; // its entries' sizes may add up to this
     // Called on the download's own thread with each state; ctx as given.
     void (*onState)(DOWNLOAD_MSG msg, void *ctx) = nullptr;
     // Called about every 0.6 s while the tool runs, with what its log says.
@@ -41,9 +54,15 @@ void cancelRunningDownload();
 int waitForDownloadEnd(const DownloadHandle &job, int timeoutMs);
 // The last state the download reported (0 before its start).
 int downloadState(const DownloadHandle &job);
+// Why the download failed (None while it runs or when it did not fail).
+StoreFailure downloadFailure(const DownloadHandle &job);
 
 // The archive's file name of a URL: the text after its last "/".
 std::string archiveNameOf(const std::string &url);
 
 // wget-ssl's per-attempt network time-out and tries (every wait has an end).
 extern int gStoreNetworkTimeoutSeconds;
+// A download that receives less than a kilobyte in this long is ended.
+extern int gStoreStallSeconds;
+// Left free on the target's file system by an unpack.
+constexpr uint64_t kStoreSpaceReserveBytes = 16ull << 20;

@@ -12,6 +12,21 @@ std::atomic<int> s_cacheDownStatus{0};
 namespace {
 // The index download's bound: the tool's own time-outs end it sooner.
 constexpr int kIndexWaitMs = 3 * 60 * 1000;
+// An index is a few JSON files and icons: far below these.
+constexpr uint64_t kIndexArchiveMaxBytes = 16ull << 20;
+constexpr uint64_t kIndexUnpackedMaxBytes = 64ull << 20;
+// No app of the handheld comes near this; a package whose entries claim
+// more is a bomb, not an app.
+constexpr uint64_t kPackageUnpackedMaxBytes = 1ull << 30;
+// A package may come a little larger than the index says (a server's own
+// rounding); one without a size has only the ceiling.
+constexpr uint64_t kPackageSizeMarginMin = 64 * 1024;
+
+std::mutex sIndexLock;
+DownloadHandle sIndexJob;
+// Asked before the index download may have started: it is ended as it starts.
+bool sIndexCancelAsked = false;
+StoreFailure sIndexFailure = StoreFailure::None;
 
 std::mutex sProgressLock;
 WGET_MSG sDownProcess;
@@ -65,6 +80,21 @@ std::string storePackageUrl(const char *address, const char *package)
     return storeBaseUrl(address) + "/store/packages/" + package + ".zip";
 }
 
+namespace {
+std::atomic<int> sCacheGeneration{0};
+} // namespace
+
+void discardStoreCache()
+{
+    removeTree(STORE_CACHE_DIR);
+    ++sCacheGeneration;
+}
+
+int storeCacheGeneration()
+{
+    return sCacheGeneration;
+}
+
 DownloadHandle storeUpdateCache(const char *address)
 {
     removeTree(STORE_CACHE_DIR);
@@ -75,8 +105,54 @@ DownloadHandle storeUpdateCache(const char *address)
     request.unpack = true;
     request.unpackDir = STORE_ROOT;
     request.topFolder = ".cache";
+    request.maxDownloadBytes = kIndexArchiveMaxBytes;
+    request.maxUnpackedBytes = kIndexUnpackedMaxBytes;
     request.onState = indexState;
-    return startDownload(request);
+    DownloadHandle job = startDownload(request);
+    std::lock_guard<std::mutex> hold(sIndexLock);
+    sIndexJob = job;
+    sIndexFailure = job ? StoreFailure::None : StoreFailure::NoAnswer;
+    return job;
+}
+
+void cancelIndexDownload()
+{
+    DownloadHandle job;
+    {
+        std::lock_guard<std::mutex> hold(sIndexLock);
+        sIndexCancelAsked = true;
+        job = sIndexJob;
+    }
+    oprintf("index download cancelled\n");
+    cancelDownload(job);
+}
+
+StoreFailure lastIndexFailure()
+{
+    std::lock_guard<std::mutex> hold(sIndexLock);
+    return sIndexFailure;
+}
+
+void clearIndexFailure()
+{
+    std::lock_guard<std::mutex> hold(sIndexLock);
+    sIndexFailure = StoreFailure::None;
+    sIndexCancelAsked = false;
+    sIndexJob.reset();
+}
+
+uint64_t packageDownloadBound(uint32_t declaredSize)
+{
+    if (declaredSize == 0)
+        return kPackageUnpackedMaxBytes;
+    uint64_t margin = declaredSize / 64;
+    return uint64_t(declaredSize) + (margin > kPackageSizeMarginMin ? margin : kPackageSizeMarginMin);
+}
+
+void storeStartUpCleanup()
+{
+    recoverInterruptedInstalls(STORE_APPS_DIR);
+    recoverInterruptedInstalls(STORE_ROOT);
 }
 
 int storeDownloadIndexAndWait(const char *address)
@@ -84,12 +160,24 @@ int storeDownloadIndexAndWait(const char *address)
     DownloadHandle job = storeUpdateCache(address);
     if (!job)
         return DOWNLOAD_FAILED;
+    {
+        std::lock_guard<std::mutex> hold(sIndexLock);
+        if (sIndexCancelAsked)
+            cancelDownload(job);
+    }
     int state = waitForDownloadEnd(job, kIndexWaitMs);
     if (state == 0) {
         oprintf("index download over its time\n");
         cancelDownload(job);
         waitForDownloadEnd(job, 5000);
     }
+    StoreFailure failure = state == 0 ? StoreFailure::NoAnswer : downloadFailure(job);
+    if (state == DOWNLOAD_EXTRACTED && storeParse()->categoryCount == 0) {
+        oprintf("the index names no category\n");
+        failure = StoreFailure::BadArchive;
+    }
+    std::lock_guard<std::mutex> hold(sIndexLock);
+    sIndexFailure = failure;
     return state;
 }
 
@@ -129,6 +217,8 @@ DownloadHandle startPackageDownload(const char *address, const DB_STORE_ITEM &it
     request.unpackDir = STORE_APPS_DIR;
     request.topFolder = item.package;
     request.sha256 = item.sha256;
+    request.maxDownloadBytes = packageDownloadBound(item.size);
+    request.maxUnpackedBytes = kPackageUnpackedMaxBytes;
     request.onState = packageState;
     request.onProgress = packageProgressCb;
     oprintf("download %s\n", request.url.c_str());

@@ -32,9 +32,27 @@ std::string storePackageUrl(const char *address, const char *package);
 // The last state of an index download (0 while none ended).
 extern std::atomic<int> s_cacheDownStatus;
 
+// Deletes the index cache for another server (or the same one afresh);
+// the generation counts such discards, so a page built from the old index
+// knows to fetch again.
+void discardStoreCache();
+int storeCacheGeneration();
+
 // Deletes the index cache and starts downloading the index archive of the
 // address, to be unpacked into the store root. The download's handle.
 DownloadHandle storeUpdateCache(const char *address);
+// Ends the running index download (it reports 5); does not wait.
+void cancelIndexDownload();
+// Why the last index download failed, or why its index held nothing
+// (BadArchive); None after a good one.
+StoreFailure lastIndexFailure();
+void clearIndexFailure();
+// At start, before the catalogue reads the apps: puts back what installs
+// interrupted by a kill moved aside and removes their leftovers.
+void storeStartUpCleanup();
+// The most a package archive the index declares at that size may take.
+uint64_t packageDownloadBound(uint32_t declaredSize);
+
 // storeUpdateCache and the wait for that download's own end state (4, 5 or
 // 7), bounded; the state, or 0 when it did not end in time (it is then ended).
 int storeDownloadIndexAndWait(const char *address);
