@@ -270,7 +270,8 @@ TEST_F(BtLink, ARemoveAnsweredWithoutAnAddressEndsTheWait)
     EXPECT_EQ(btRemove("AA:00:00:00:00:01", kBtPairTimeoutMs * 20), 0);
     // Well inside the 20 s (not shortened here by the divisor of 20).
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kBtPairTimeoutMs / 2));
-    EXPECT_TRUE(sawEvent(BT_EVENT_REMOVED));
+    // The reader posts the event after it has woken the wait.
+    EXPECT_TRUE(waitFor([] { return sawEvent(BT_EVENT_REMOVED); }));
     EXPECT_TRUE(btTakeRemovedAddresses().empty());
     std::vector<std::string> sent = daemonRequests();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "stop"), 0);
