@@ -286,7 +286,7 @@ TEST_F(BtLink, KnownDevicesScanPairAndRemoveAgainstTheDaemon)
 
     btRequest("scan on");
     ASSERT_TRUE(waitFor([] { return btNewDevices().size() == 2; }));
-    EXPECT_TRUE(sawEvent(BT_EVENT_SCAN_RESULT));
+    EXPECT_TRUE(waitFor([] { return sawEvent(BT_EVENT_SCAN_RESULT); }));
 
     EXPECT_EQ(btPair("AA:00:00:00:00:02"), 0);
     EXPECT_TRUE(waitFor([] { return sawEvent(BT_EVENT_CONNECTED); }));
