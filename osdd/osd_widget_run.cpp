@@ -141,7 +141,7 @@ void pollPress(OsdWidget *widget)
             oprintf("get value:%s, %s\n", widget->value, widget->status);
     }
     widget->pressKind = PRESS_NONE;
-    if (widget->pressNext) {
+    if (widget->pressNext && widget->updateRun.pid <= 0) {
         int next = widget->pressNext;
         widget->pressNext = PRESS_NONE;
         pressStart(widget, next);
@@ -252,8 +252,8 @@ void osd_update_widget(OsdWidget *widget)
     }
     pollUpdate(widget);
     // One run at a time: a program slower than a second is not started again
-    // beside itself.
-    if (widget->updateRun.pid > 0)
+    // beside itself, nor beside a key's run, which reads the value after it.
+    if (widget->updateRun.pid > 0 || widget->pressKind != PRESS_NONE || widget->pressNext != PRESS_NONE)
         return;
     if (!runStart(&widget->updateRun, widget, widget->update, nullptr))
         osd_widget_read_value(widget);
@@ -262,8 +262,9 @@ void osd_update_widget(OsdWidget *widget)
 void osd_widget_press(OsdWidget *widget, int kind)
 {
     // One run at a time, in the order of the keys: a key that comes while the
-    // last run or its read goes on waits for them (a newer one replaces it).
-    if (widget->pressKind != PRESS_NONE) {
+    // last run or its read, or an update run, goes on waits for them (a newer
+    // key replaces it).
+    if (widget->pressKind != PRESS_NONE || widget->updateRun.pid > 0) {
         oprintf("widget %s: its program still runs, the key waits for it\n", widget->package);
         widget->pressNext = kind;
         return;

@@ -12,7 +12,7 @@ void osd_init_widget(OsdWidget *widget);
 void osd_update_widget(OsdWidget *widget);
 // Runs the launch program for a key (toggle, slider step, static widget),
 // then reads the value as the kind asks; a key that comes while the last run
-// goes on waits for it.
+// or an update run goes on waits for it.
 void osd_widget_press(OsdWidget *widget, int kind);
 // Looks whether the widget's runs have ended and does what follows them; on
 // every pass.

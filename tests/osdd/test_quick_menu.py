@@ -535,6 +535,37 @@ class HangingPress(unittest.TestCase):
         self.assertTrue(wait_for(lambda: not running(second) and not running(second_child), 3),
                         "a run outlived the daemon")
 
+    def test_a_key_waits_for_the_widgets_update_run(self):
+        folder = package("both", type="static", gridwidth=1, gridheight=1, update="update.sh", launch="run.sh")
+        write(folder + "/update.sh", "#!/bin/sh\necho $$ >> /tmp/updates\nexec sleep 30\n")
+        os.chmod(folder + "/update.sh", 0o755)
+        # Its first line comes from the run at start.
+        write(folder + "/run.sh", "#!/bin/sh\necho x >> /tmp/presses\n")
+        for path in ("/tmp/updates", "/tmp/presses"):
+            if os.path.exists(path):
+                os.unlink(path)
+        layout("both")
+
+        def lines(path):
+            if not os.path.exists(path):
+                return []
+            with open(path) as f:
+                return f.read().splitlines()
+
+        self.osd = Osdd()
+        self.assertTrue(wait_for(lambda: len(lines("/tmp/presses")) == 1, 10))
+        self.show()
+        self.assertTrue(wait_for(lambda: lines("/tmp/updates"), 10), self.osd.output())
+        update = int(lines("/tmp/updates")[0])
+        self.key(OK_BUTTON, "the key waits for it")
+        presses = 1
+        while running(update):
+            presses = max(presses, len(lines("/tmp/presses")))
+            time.sleep(0.05)
+        self.assertEqual(presses, 1, "the key's run started beside the update run")
+        self.assertTrue(self.osd.logged("update.sh did not end within 3000 ms, stopped"), self.osd.output())
+        self.assertTrue(wait_for(lambda: len(lines("/tmp/presses")) == 2, 10), self.osd.output())
+
     def test_hanging_slider_and_static_programs_leave_the_hide_request_answered(self):
         slider = package("level", type="slider", gridwidth=4, gridheight=1, launch="run.sh",
                          status="/tmp/level_status")
