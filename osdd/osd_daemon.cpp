@@ -127,7 +127,7 @@ bool osd_daemon_pass()
             osd_render();
         }
         for (int i = 0; i < g_osd_show_count; ++i)
-            osd_widget_poll_update(g_osd_widgets_show[i]);
+            osd_widget_poll_runs(g_osd_widgets_show[i]);
         s_update_counter += 33;
         if (s_update_counter > 999) {
             s_update_counter = 0;
@@ -161,5 +161,5 @@ void osd_daemon_stop()
     input_release_all();
     unlink(SHOW_UP_FLAG);
     for (int i = 0; i < g_osd_show_count; ++i)
-        osd_widget_stop_update(g_osd_widgets_show[i]);
+        osd_widget_stop_runs(g_osd_widgets_show[i]);
 }

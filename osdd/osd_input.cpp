@@ -43,14 +43,6 @@ void walkInputDescriptors(const char *what, bool grab)
     }
 }
 
-void sleepMs(int ms) { usleep(useconds_t(ms) * 1000); }
-
-void rereadAfter(OsdWidget *widget, int delayMs)
-{
-    if (delayMs)
-        sleepMs(delayMs);
-    osd_widget_read_value(widget);
-}
 } // namespace
 
 void osd_input_init_slots() { InitKeyShm(&s_osd_shm); }
@@ -99,11 +91,7 @@ void handle_ok()
         }
         break;
     case WIDGET_TOGGLE:
-        osd_widget_run(focus, focus->launch, "toggle");
-        if (focus->status[0]) {
-            rereadAfter(focus, 100);
-            oprintf("get value:%s, %s\n", focus->value, focus->status);
-        }
+        osd_widget_press(focus, PRESS_TOGGLE);
         break;
     case WIDGET_SLIDER:
         if (!g_widget_active || g_widget_active->type != WIDGET_SLIDER)
@@ -111,7 +99,7 @@ void handle_ok()
         break;
     case WIDGET_STATIC:
         if (focus->placed && focus->launch[0])
-            osd_widget_run(focus, focus->launch, nullptr);
+            osd_widget_press(focus, PRESS_STATIC);
         break;
     }
 }
@@ -160,13 +148,10 @@ bool osd_input()
         if (active && active->type == WIDGET_APP) {
             osd_widget_send(active, kWords[command - 5]);
         } else if (active && active->type == WIDGET_SLIDER) {
-            if (command == 7) {
-                osd_widget_run(active, active->launch, "0");
-                rereadAfter(active, 100);
-            } else if (command == 8) {
-                osd_widget_run(active, active->launch, "1");
-                rereadAfter(active, 0);
-            }
+            if (command == 7)
+                osd_widget_press(active, PRESS_SLIDER_DOWN);
+            else if (command == 8)
+                osd_widget_press(active, PRESS_SLIDER_UP);
         } else {
             osd_layout_move(command);
         }

@@ -18,6 +18,22 @@ constexpr int kCellPitch = 140;
 // An app widget's canvas is a shared file; larger ones are refused.
 constexpr uint64_t kMaxCanvasBytes = 1048576;
 
+// A package program run without waiting for it, in a process group of its
+// own so that ending it ends what it started.
+struct WidgetRun {
+    int pid;          // 0 when none runs
+    uint64_t startMs; // on the monotonic clock
+};
+
+// The runs of a widget's launch program that a key asks for.
+enum WidgetPress {
+    PRESS_NONE = 0,
+    PRESS_TOGGLE,      // OK on a toggle: "toggle"
+    PRESS_SLIDER_DOWN, // left on the active slider: "0"
+    PRESS_SLIDER_UP,   // right on the active slider: "1"
+    PRESS_STATIC,      // OK on a static widget: no argument
+};
+
 struct WidgetRect {
     int x, y, w, h;
 };
@@ -45,8 +61,11 @@ struct OsdWidget {
     SDL_Surface *image0;
     SDL_Surface *image1;
     int cmdFd;
-    int updatePid;           // the update program running, 0 when none
-    uint64_t updateStartMs;  // when it started, on the monotonic clock
+    WidgetRun updateRun;
+    WidgetRun pressRun;      // the launch program run by a key
+    int pressKind;           // what the key asked (WidgetPress), or PRESS_NONE
+    uint64_t pressReadAtMs;  // when to read the value after it, 0 when not due
+    int pressNext;           // a key that came while it ran, started after it
 };
 
 // A package's config.json: true when it describes a widget of a known type

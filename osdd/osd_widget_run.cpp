@@ -5,16 +5,13 @@
 
 #include <SDL2/SDL.h>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -23,8 +20,10 @@ extern char **environ;
 
 namespace {
 // A widget program is a quick script (set a level, flip a switch); one that
-// hangs must not freeze the quick menu for longer than this.
+// hangs is ended after this.
 constexpr int kProgramLimitMs = 3000;
+
+uint64_t nowMs() { return getSysUpTime() / 1000; }
 
 std::string programPath(const OsdWidget *widget, const char *program)
 {
@@ -33,7 +32,7 @@ std::string programPath(const OsdWidget *widget, const char *program)
 
 // With ownGroup the program leads a process group of its own, so that ending
 // it ends what it started too.
-pid_t spawn(const std::string &path, const char *argument, bool ownGroup = false)
+pid_t spawn(const std::string &path, const char *argument, bool ownGroup)
 {
     char *argv[] = {const_cast<char *>(path.c_str()), const_cast<char *>(argument), nullptr};
     posix_spawnattr_t attributes;
@@ -52,37 +51,108 @@ pid_t spawn(const std::string &path, const char *argument, bool ownGroup = false
     return pid;
 }
 
-void endUpdate(OsdWidget *widget)
+// Starts a package program without waiting for it; false when it could not.
+bool runStart(WidgetRun *run, const OsdWidget *widget, const char *program, const char *argument)
 {
-    kill(-widget->updatePid, SIGKILL);
-    kill(widget->updatePid, SIGKILL);
-    waitpid(widget->updatePid, nullptr, 0);
-    widget->updatePid = 0;
+    if (!osd_widget_program_name_ok(program)) {
+        oprintf("widget %s: program name [%s] refused\n", widget->package, program ? program : "");
+        return false;
+    }
+    pid_t pid = spawn(programPath(widget, program), argument, true);
+    if (pid < 0)
+        return false;
+    run->pid = pid;
+    run->startMs = nowMs();
+    return true;
 }
 
-// Waits for the child at most limit ms: on a pidfd where the kernel has
-// them, else in short steps.
-bool waitChild(pid_t pid, int limitMs, int *status)
+void runEnd(WidgetRun *run)
 {
-    int pidfd = int(syscall(SYS_pidfd_open, pid, 0));
-    if (pidfd >= 0) {
-        struct pollfd p = {pidfd, POLLIN, 0};
-        int ready;
-        do
-            ready = poll(&p, 1, limitMs);
-        while (ready < 0 && errno == EINTR);
-        close(pidfd);
-        if (ready == 0)
+    kill(-run->pid, SIGKILL);
+    kill(run->pid, SIGKILL);
+    waitpid(run->pid, nullptr, 0);
+    run->pid = 0;
+}
+
+// True once the run is over: ended by itself, or ended here for overrunning.
+bool runOver(WidgetRun *run, const OsdWidget *widget, const char *program)
+{
+    if (run->pid <= 0)
+        return true;
+    if (waitpid(run->pid, nullptr, WNOHANG) == 0) {
+        if (nowMs() - run->startMs < uint64_t(kProgramLimitMs))
             return false;
-        return waitpid(pid, status, 0) == pid;
+        oprintf("%s did not end within %d ms, stopped\n", programPath(widget, program).c_str(), kProgramLimitMs);
+        runEnd(run);
+        return true;
     }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (waitpid(pid, status, WNOHANG) == pid)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    run->pid = 0;
+    return true;
+}
+
+const char *pressArgument(int kind)
+{
+    switch (kind) {
+    case PRESS_TOGGLE:
+        return "toggle";
+    case PRESS_SLIDER_DOWN:
+        return "0";
+    case PRESS_SLIDER_UP:
+        return "1";
+    default:
+        return nullptr;
     }
-    return false;
+}
+
+// A toggle's switch and a slider's step down may take a moment after their
+// program returns; a static widget's value is not read after its run.
+void pressEnded(OsdWidget *widget)
+{
+    int kind = widget->pressKind;
+    if (kind == PRESS_STATIC || !widget->status[0]) {
+        widget->pressKind = PRESS_NONE;
+        return;
+    }
+    widget->pressReadAtMs = nowMs() + (kind == PRESS_SLIDER_UP ? 0 : 100);
+}
+
+void pressStart(OsdWidget *widget, int kind)
+{
+    widget->pressKind = kind;
+    widget->pressReadAtMs = 0;
+    // A run that could not start is followed by the read all the same.
+    if (!runStart(&widget->pressRun, widget, widget->launch, pressArgument(kind)))
+        pressEnded(widget);
+}
+
+void pollPress(OsdWidget *widget)
+{
+    if (widget->pressRun.pid > 0) {
+        if (!runOver(&widget->pressRun, widget, widget->launch))
+            return;
+        pressEnded(widget);
+    }
+    if (widget->pressReadAtMs) {
+        if (nowMs() < widget->pressReadAtMs)
+            return;
+        widget->pressReadAtMs = 0;
+        osd_widget_read_value(widget);
+        if (widget->pressKind == PRESS_TOGGLE)
+            oprintf("get value:%s, %s\n", widget->value, widget->status);
+    }
+    widget->pressKind = PRESS_NONE;
+    if (widget->pressNext && widget->updateRun.pid <= 0) {
+        int next = widget->pressNext;
+        widget->pressNext = PRESS_NONE;
+        pressStart(widget, next);
+    }
+}
+
+void pollUpdate(OsdWidget *widget)
+{
+    if (widget->updateRun.pid <= 0 || !runOver(&widget->updateRun, widget, widget->update))
+        return;
+    osd_widget_read_value(widget);
 }
 
 void unmapCanvas(OsdWidget *widget)
@@ -142,26 +212,6 @@ void openCommandFifo(OsdWidget *widget)
 }
 } // namespace
 
-int osd_widget_run(const OsdWidget *widget, const char *program, const char *argument)
-{
-    if (!osd_widget_program_name_ok(program)) {
-        oprintf("widget %s: program name [%s] refused\n", widget->package, program ? program : "");
-        return -1;
-    }
-    std::string path = programPath(widget, program);
-    pid_t pid = spawn(path, argument);
-    if (pid < 0)
-        return -1;
-    int status = 0;
-    if (!waitChild(pid, kProgramLimitMs, &status)) {
-        oprintf("%s did not end within %d ms, stopped\n", path.c_str(), kProgramLimitMs);
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return -1;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : -1;
-}
-
 void osd_widget_read_value(OsdWidget *widget)
 {
     if (widget->status[0])
@@ -177,7 +227,7 @@ void osd_init_widget(OsdWidget *widget)
         chmod(path.c_str(), 0755);
         oprintf("launch:%s\n", path.c_str());
         // It may stay running (a widget's helper); a thread of its own reaps it.
-        pid_t pid = spawn(path, nullptr);
+        pid_t pid = spawn(path, nullptr, false);
         if (pid > 0)
             std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
     } else if (widget->launch[0]) {
@@ -200,47 +250,42 @@ void osd_update_widget(OsdWidget *widget)
         osd_widget_read_value(widget);
         return;
     }
-    osd_widget_poll_update(widget);
+    pollUpdate(widget);
     // One run at a time: a program slower than a second is not started again
-    // beside itself.
-    if (widget->updatePid > 0)
+    // beside itself, nor beside a key's run, which reads the value after it.
+    if (widget->updateRun.pid > 0 || widget->pressKind != PRESS_NONE || widget->pressNext != PRESS_NONE)
         return;
-    if (!osd_widget_program_name_ok(widget->update)) {
-        oprintf("widget %s: program name [%s] refused\n", widget->package, widget->update);
+    if (!runStart(&widget->updateRun, widget, widget->update, nullptr))
         osd_widget_read_value(widget);
-        return;
-    }
-    pid_t pid = spawn(programPath(widget, widget->update), nullptr, true);
-    if (pid < 0) {
-        osd_widget_read_value(widget);
-        return;
-    }
-    widget->updatePid = pid;
-    widget->updateStartMs = getSysUpTime() / 1000;
 }
 
-void osd_widget_poll_update(OsdWidget *widget)
+void osd_widget_press(OsdWidget *widget, int kind)
 {
-    if (widget->updatePid <= 0)
+    // One run at a time, in the order of the keys: a key that comes while the
+    // last run or its read, or an update run, goes on waits for them (a newer
+    // key replaces it).
+    if (widget->pressKind != PRESS_NONE || widget->updateRun.pid > 0) {
+        oprintf("widget %s: its program still runs, the key waits for it\n", widget->package);
+        widget->pressNext = kind;
         return;
-    int status = 0;
-    pid_t ended = waitpid(widget->updatePid, &status, WNOHANG);
-    if (ended == 0) {
-        if (getSysUpTime() / 1000 - widget->updateStartMs < uint64_t(kProgramLimitMs))
-            return;
-        oprintf("%s did not end within %d ms, stopped\n", programPath(widget, widget->update).c_str(),
-                kProgramLimitMs);
-        endUpdate(widget);
-    } else {
-        widget->updatePid = 0;
     }
-    osd_widget_read_value(widget);
+    pressStart(widget, kind);
 }
 
-void osd_widget_stop_update(OsdWidget *widget)
+void osd_widget_poll_runs(OsdWidget *widget)
 {
-    if (widget->updatePid > 0)
-        endUpdate(widget);
+    pollUpdate(widget);
+    pollPress(widget);
+}
+
+void osd_widget_stop_runs(OsdWidget *widget)
+{
+    if (widget->updateRun.pid > 0)
+        runEnd(&widget->updateRun);
+    if (widget->pressRun.pid > 0)
+        runEnd(&widget->pressRun);
+    widget->pressKind = widget->pressNext = PRESS_NONE;
+    widget->pressReadAtMs = 0;
 }
 
 void osd_widget_send(OsdWidget *widget, const char *word)

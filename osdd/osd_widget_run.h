@@ -4,19 +4,21 @@
 // A package's programs, an app widget's canvas and command FIFO, and the
 // widget values read from status files.
 
-// Runs the package program with one argument (none when null), as separate
-// program arguments, and waits for it; one that does not end within the
-// limit is killed. 0 when it ran and exited 0.
-int osd_widget_run(const OsdWidget *widget, const char *program, const char *argument);
+// No program run here is waited for: each pass looks whether it has ended,
+// and one that overruns 3 s is ended with what it started.
 void osd_init_widget(OsdWidget *widget);
 // Starts the update program unless its last run still goes on, without
 // waiting for it; the value is read when it has ended (at once without one).
 void osd_update_widget(OsdWidget *widget);
-// Looks whether the update program has ended, then reads the value; ends one
-// that overran the limit. On every pass, so no wait ever stops the loop.
-void osd_widget_poll_update(OsdWidget *widget);
-// Ends a running update program (at shutdown).
-void osd_widget_stop_update(OsdWidget *widget);
+// Runs the launch program for a key (toggle, slider step, static widget),
+// then reads the value as the kind asks; a key that comes while the last run
+// or an update run goes on waits for it.
+void osd_widget_press(OsdWidget *widget, int kind);
+// Looks whether the widget's runs have ended and does what follows them; on
+// every pass.
+void osd_widget_poll_runs(OsdWidget *widget);
+// Ends the widget's runs (at shutdown).
+void osd_widget_stop_runs(OsdWidget *widget);
 // Re-reads the value from the status file (empty when unreadable).
 void osd_widget_read_value(OsdWidget *widget);
 // Writes one key word line to an app widget's FIFO; the open is retried when

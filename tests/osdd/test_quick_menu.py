@@ -283,10 +283,10 @@ class QuickMenu(unittest.TestCase):
         self.assertEqual(runs(), [])
         self.command("ok")  # activates the slider
         self.command("right")
-        self.assertEqual(runs(), ["vol 1"])
+        self.assertTrue(wait_for(lambda: runs() == ["vol 1"], 10), runs())
         self.command("up")  # nothing while active
         self.command("left")
-        self.assertEqual(runs(), ["vol 1", "vol 0"])
+        self.assertTrue(wait_for(lambda: runs() == ["vol 1", "vol 0"], 10), runs())
         # 4/10 after the program ran: 169 pixels.
         self.assertTrue(wait_for(lambda: filled(169), 10))
         self.command("back")  # deactivates only
@@ -302,7 +302,7 @@ class QuickMenu(unittest.TestCase):
         centre = (640 + 60, 90 + 60)  # the 1x1 toggle at cell 4
         self.assertEqual(layer("menu").getpixel(centre)[:3], (200, 0, 0))
         self.command("ok")
-        self.assertEqual(runs(), ["wifi toggle"])
+        self.assertTrue(wait_for(lambda: runs() == ["wifi toggle"], 10), runs())
         self.assertTrue(self.osd.wait_logged("get value:"))
         self.assertTrue(self.osd.logged("get value:1\n, /tmp/wifi_status"), self.osd.logged("get value:"))
         self.assertTrue(wait_for(lambda: layer("menu").getpixel(centre)[:3] == (0, 200, 0), 10))
@@ -436,6 +436,161 @@ class HangingUpdate(unittest.TestCase):
         write(HIDE, "")
         self.assertTrue(wait_for(lambda: not os.path.exists(GRAB), 10))
         self.assertTrue(running(second), "the hide waited for the program's end")
+
+
+def hanging_program(folder, name):
+    """A launch program that ends at once on its first run (the one at start)
+    and hangs on every later one, recording "PID CHILD ARGUMENT" in
+    /tmp/runs."""
+    calls = "/tmp/calls_" + os.path.basename(folder)
+    write(folder + "/" + name, "#!/bin/sh\necho x >> %s\n[ $(wc -l < %s) -ge 2 ] || exit 0\n"
+          "sleep 30 &\necho \"$$ $! $1\" >> /tmp/runs\nwait\n" % (calls, calls))
+    if os.path.exists(calls):
+        os.unlink(calls)
+
+
+def hung_runs():
+    if not os.path.exists("/tmp/runs"):
+        return []
+    with open("/tmp/runs") as f:
+        lines = f.read().splitlines()
+    return [(int(line.split()[0]), int(line.split()[1]), " ".join(line.split()[2:])) for line in lines]
+
+
+class HangingPress(unittest.TestCase):
+    """A widget program run by a key that hangs: the keys, B, the hide
+    request and the toasts go on meanwhile."""
+
+    def setUp(self):
+        clean()
+        self.pad = Pad("event0")
+        self.osd = None
+
+    def tearDown(self):
+        self.pad.close()
+        if self.osd:
+            self.osd.stop()
+
+    def show(self):
+        write(SHOW, "")
+        self.assertTrue(wait_for(lambda: os.path.exists(GRAB), 10), self.osd.output())
+
+    def hide(self):
+        write(HIDE, "")
+        self.assertTrue(wait_for(lambda: not os.path.exists(GRAB), 10), self.osd.output())
+
+    def key(self, code, logged="osd event:"):
+        before = len(self.osd.logged(logged))
+        if isinstance(code, tuple):
+            self.pad.hat(*code)
+        else:
+            self.pad.release(code)
+        self.assertTrue(self.osd.wait_logged(logged, before + 1), self.osd.output())
+
+    def test_a_hanging_toggle_program_freezes_nothing_waits_its_turn_and_is_ended(self):
+        from osd_support import TOAST, post
+        folder = package("stuck", type="toggle", gridwidth=1, gridheight=1, launch="run.sh",
+                         status="/tmp/stuck_status")
+        hanging_program(folder, "run.sh")
+        write("/tmp/stuck_status", "0\n")
+        layout("stuck")
+        self.osd = Osdd()
+        self.show()
+        self.key(OK_BUTTON)
+        self.assertTrue(wait_for(hung_runs, 10), self.osd.output())
+        first, child, argument = hung_runs()[0]
+        self.assertEqual(argument, "toggle")
+        # A second OK waits for the first run instead of starting beside it.
+        self.key(OK_BUTTON, "the key waits for it")
+        # While it hangs: a toast shows, B closes the menu, the menu opens
+        # again and the hide request closes it.
+        drawn = len(self.osd.logged("osd_msg_update"))
+        post(message="while it hangs", duration=5000)
+        self.key(BACK_BUTTON, "handle_cancel")
+        self.assertTrue(wait_for(lambda: not os.path.exists(GRAB), 10), self.osd.output())
+        self.assertTrue(wait_for(lambda: not os.path.exists(TOAST), 10))
+        self.assertTrue(self.osd.drawn(drawn + 1), self.osd.output())
+        self.show()
+        self.hide()
+        self.assertTrue(running(first), "the loop waited for the program's end")
+        most = 0
+        while running(first):
+            most = max(most, len(hung_runs()))
+            time.sleep(0.05)
+        self.assertEqual(most, 1)
+        self.assertTrue(self.osd.logged("stuck/run.sh did not end within 3000 ms, stopped"), self.osd.output())
+        self.assertTrue(wait_for(lambda: not running(child), 3), "its child was left running")
+        # Then, in the order of the keys: the value read after the run, and
+        # the waiting key's run.
+        self.assertTrue(wait_for(lambda: len(hung_runs()) == 2, 10), self.osd.output())
+        lines = self.osd.log.lines(pid=self.osd.pid)
+        ended = [i for i, line in enumerate(lines) if "did not end within" in line]
+        read = [i for i, line in enumerate(lines) if "get value:0\n, /tmp/stuck_status" in line]
+        self.assertTrue(ended and read and ended[0] < read[0], lines[-20:])
+        second, second_child, argument = hung_runs()[1]
+        self.assertEqual(argument, "toggle")
+        # Stopping the daemon ends the run that goes on, with its child.
+        self.assertTrue(self.osd.alive())
+        self.osd.stop()
+        self.assertTrue(wait_for(lambda: not running(second) and not running(second_child), 3),
+                        "a run outlived the daemon")
+
+    def test_a_key_waits_for_the_widgets_update_run(self):
+        folder = package("both", type="static", gridwidth=1, gridheight=1, update="update.sh", launch="run.sh")
+        write(folder + "/update.sh", "#!/bin/sh\necho $$ >> /tmp/updates\nexec sleep 30\n")
+        os.chmod(folder + "/update.sh", 0o755)
+        # Its first line comes from the run at start.
+        write(folder + "/run.sh", "#!/bin/sh\necho x >> /tmp/presses\n")
+        for path in ("/tmp/updates", "/tmp/presses"):
+            if os.path.exists(path):
+                os.unlink(path)
+        layout("both")
+
+        def lines(path):
+            if not os.path.exists(path):
+                return []
+            with open(path) as f:
+                return f.read().splitlines()
+
+        self.osd = Osdd()
+        self.assertTrue(wait_for(lambda: len(lines("/tmp/presses")) == 1, 10))
+        self.show()
+        self.assertTrue(wait_for(lambda: lines("/tmp/updates"), 10), self.osd.output())
+        update = int(lines("/tmp/updates")[0])
+        self.key(OK_BUTTON, "the key waits for it")
+        presses = 1
+        while running(update):
+            presses = max(presses, len(lines("/tmp/presses")))
+            time.sleep(0.05)
+        self.assertEqual(presses, 1, "the key's run started beside the update run")
+        self.assertTrue(self.osd.logged("update.sh did not end within 3000 ms, stopped"), self.osd.output())
+        self.assertTrue(wait_for(lambda: len(lines("/tmp/presses")) == 2, 10), self.osd.output())
+
+    def test_hanging_slider_and_static_programs_leave_the_hide_request_answered(self):
+        slider = package("level", type="slider", gridwidth=4, gridheight=1, launch="run.sh",
+                         status="/tmp/level_status")
+        hanging_program(slider, "run.sh")
+        static = package("info", type="static", gridwidth=1, gridheight=1, launch="run.sh")
+        hanging_program(static, "run.sh")
+        layout("level", "info")
+        self.osd = Osdd()
+        # (keys from the first shown widget, the argument of the hanging run)
+        cases = [([OK_BUTTON, ("x", 1)], "1"), ([OK_BUTTON, ("x", -1)], "0"), ([("x", 1), OK_BUTTON], "")]
+        for keys, argument in cases:
+            with self.subTest(keys=keys):
+                self.show()
+                count = len(hung_runs())
+                for key in keys:
+                    self.key(key)
+                self.assertTrue(wait_for(lambda: len(hung_runs()) > count, 10), self.osd.output())
+                pid, _, run_argument = hung_runs()[-1]
+                self.assertEqual(run_argument, argument)
+                self.hide()
+                self.assertTrue(running(pid), "the hide waited for the program's end")
+                # Each widget runs one program at a time: wait for this one.
+                self.assertTrue(wait_for(lambda: not running(pid), 10))
+                self.assertTrue(self.osd.wait_logged("did not end within", len(hung_runs())), self.osd.output())
+        self.assertTrue(self.osd.alive())
 
 
 class AppWidget(unittest.TestCase):
