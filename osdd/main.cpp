@@ -4,11 +4,14 @@
 
 #include "common/logger.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 
 namespace {
-volatile sig_atomic_t s_stop = 0;
+// Atomic, not only sig_atomic_t: the stop signal may be handled on the
+// thread that clears the menu's flag file, not on the loop's.
+std::atomic<int> s_stop{0};
 
 void onStop(int) { s_stop = 1; }
 } // namespace
