@@ -6,7 +6,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from kw_support import (EV_ABS, Keywatchd, calls, disp_requests_since, mixer_values, most_repeats, read,
+from kw_support import (EV_ABS, KEY, Keywatchd, calls, disp_requests_since, mixer_values, most_repeats, read,
                         reset_between_tests,
                         set_slot, settings_file, slots, wait_calls, wait_for, write)
 
@@ -221,10 +221,13 @@ class Activity(unittest.TestCase):
             # value sent on axis 0, whether it counts as activity
             for value, active in [(5000, False), (15000, True), (15500, False), (-15000, True), (0, False)]:
                 with self.subTest(value=value):
-                    before = len(kw.logged("postpone dimmed state"))
+                    before = len(kw.logged("key 1 %d 0 ," % KEY["Y"]))
                     kw.dev.axis(0, value)
-                    time.sleep(0.1)
-                    self.assertEqual(len(kw.logged("postpone dimmed state")) > before, active)
+                    # Events are taken in order: once a key sent after it is
+                    # logged, the stick's own line would be too.
+                    kw.dev.tap("Y")
+                    self.assertTrue(kw.wait_logged("key 1 %d 0 ," % KEY["Y"], before + 1), kw.output())
+                    self.assertEqual(len(kw.logged("key 3 0 %d ," % value)), 1 if active else 0, kw.output())
 
     def test_analog_trigger_is_a_key(self):
         with Keywatchd() as kw:

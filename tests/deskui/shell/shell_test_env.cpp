@@ -10,6 +10,7 @@
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_mixer.h>
 #include <SDL2/SDL_ttf.h>
+#include <csignal>
 #include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace shelltest {
@@ -232,6 +234,29 @@ int pressButton(OrvanisWindow &window, int button)
     window.eventHandling();
     SDL_PushEvent(&up);
     return window.eventHandling();
+}
+
+FakeProcess::FakeProcess(const char *name)
+{
+    mPid = fork();
+    if (mPid == 0) {
+        execlp("sleep", name, "30", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    // Bounded for a loaded machine only: an exec takes milliseconds.
+    std::string shown = std::string(name) + '\0';
+    for (int i = 0; i < 1000; ++i) {
+        if (readFile("/proc/" + std::to_string(mPid) + "/cmdline").compare(0, shown.size(), shown) == 0)
+            return;
+        usleep(10000);
+    }
+    ADD_FAILURE() << "no process named " << name;
+}
+
+FakeProcess::~FakeProcess()
+{
+    kill(mPid, SIGKILL);
+    waitpid(mPid, nullptr, 0);
 }
 
 } // namespace shelltest

@@ -8,6 +8,7 @@
 #include <SDL2/SDL.h>
 #include <cstdint>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace shelltest {
@@ -48,5 +49,19 @@ void writeFile(const std::string &path, const std::string &content);
 std::string readFile(const std::string &path);
 bool exists(const std::string &path);
 void removeTree(const std::string &path);
+
+// A process of that name (its first argument, which the menu's lookup
+// reads) until the guard goes; it shows the name once the constructor
+// returns, since a child just forked still shows the test's own.
+class FakeProcess {
+public:
+    explicit FakeProcess(const char *name);
+    ~FakeProcess();
+    FakeProcess(const FakeProcess &) = delete;
+    FakeProcess &operator=(const FakeProcess &) = delete;
+
+private:
+    pid_t mPid;
+};
 
 } // namespace shelltest

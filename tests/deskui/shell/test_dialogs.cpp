@@ -20,6 +20,7 @@
 #include <atomic>
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -256,6 +257,7 @@ protected:
     {
         gPoweroffWaitMs = mSavedWait;
         unlink("/tmp/poweroff_flag");
+        unlink("/fakes/handlers/poweroff");
         WindowStack empty;
         pushPoweroffProgressIfFlagged(empty); // forget the flag's dialog
         Dialogs::TearDown();
@@ -300,16 +302,24 @@ TEST_F(PowerOff, ADialogClosedAnyOtherWayClearsTheFlagToo)
     delete dialog;
     EXPECT_FALSE(sPoweroffdialogshow);
 
-    // Chosen: the power-off's progress keeps it until it ends.
+    // Chosen: the power-off's progress keeps it until it ends. Its power-off
+    // command is held until the dialog is gone, however slow the machine.
+    const char kRelease[] = "/tmp/poweroff-release";
+    unlink(kRelease);
+    sandbox::writeFile("/fakes/handlers/poweroff",
+                       std::string("#!/bin/sh\nwhile [ ! -e ") + kRelease + " ]; do sleep 0.01; done\n");
+    chmod("/fakes/handlers/poweroff", 0755);
     dialog = buildPoweroffDialog();
     sPoweroffdialogshow = true;
     EXPECT_EQ(static_cast<DialogWindow *>(dialog)->handleCode(CODE_A), 63);
     delete dialog;
     EXPECT_TRUE(sPoweroffdialogshow);
+    sandbox::writeFile(kRelease, "");
     ASSERT_EQ(gPopupList.size(), 1u);
     static_cast<ProgressDialog *>(gPopupList.back())->quit();
     clearPopupList();
     EXPECT_FALSE(sPoweroffdialogshow);
+    EXPECT_EQ(sandbox::fakeCalls("poweroff").size(), 1u);
 }
 
 TEST_F(PowerOff, TheFlagFilesProgressDialogIsPushedOnce)

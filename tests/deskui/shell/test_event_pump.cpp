@@ -224,11 +224,19 @@ TEST_F(EventPump, HoldingThePowerKeyOffersTheDialogOnce)
     OrvanisWindow *(*realDialog)() = gBuildPoweroffDialog;
     gBuildPoweroffDialog = []() -> OrvanisWindow * { return new CountingWindow; };
     CountingWindow::sBuilt = 0;
+    // Events are stamped as they are pushed. A loaded machine may sleep
+    // longer than asked; a repeat that came after 1.5 s proves nothing.
+    Uint32 pressed = SDL_GetTicks();
     EXPECT_EQ(codeOf(keyEvent(true, SDLK_POWER)), 0);
     SDL_Delay(1000);
-    EXPECT_EQ(codeOf(keyEvent(true, SDLK_POWER, true)), 0); // 1.0 s: not yet
-    SDL_Delay(600);
-    EXPECT_EQ(codeOf(keyEvent(true, SDLK_POWER, true)), 25);
+    int early = codeOf(keyEvent(true, SDLK_POWER, true)); // 1.0 s: not yet
+    if (SDL_GetTicks() - pressed <= 1500) {
+        EXPECT_EQ(early, 0);
+    }
+    if (early == 0) {
+        SDL_Delay(600);
+        EXPECT_EQ(codeOf(keyEvent(true, SDLK_POWER, true)), 25);
+    }
     EXPECT_EQ(codeOf(keyEvent(true, SDLK_POWER, true)), 0); // showing: no second one
     EXPECT_EQ(CountingWindow::sBuilt, 1);
     ASSERT_EQ(stack.size(), 1u);

@@ -86,32 +86,7 @@ TEST(Clock, TwelveAndTwentyFourHours)
     }
 }
 
-// A process of that name (its first argument) until the guard goes.
-class FakeProcess {
-public:
-    explicit FakeProcess(const char *name)
-    {
-        mPid = fork();
-        if (mPid == 0) {
-            execlp("sleep", name, "30", static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        for (int i = 0; i < 100; ++i) {
-            std::string cmdline = sandbox::readFile("/proc/" + std::to_string(mPid) + "/cmdline");
-            if (cmdline.compare(0, strlen(name), name) == 0)
-                break;
-            usleep(10000);
-        }
-    }
-    ~FakeProcess()
-    {
-        kill(mPid, SIGKILL);
-        waitpid(mPid, nullptr, 0);
-    }
-
-private:
-    pid_t mPid;
-};
+using shelltest::FakeProcess;
 
 int sBtInput = 0, sBtAudio = 0, sBtOther = 0;
 int fakeBtCount(const char *kind)

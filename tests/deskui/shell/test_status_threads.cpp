@@ -176,12 +176,7 @@ int fakeBtDevice(const char *, std::string *address)
 
 TEST_F(StatusThreads, ABluetoothHeadsetThatComesAndGoesQuicklyGivesOneNotice)
 {
-    pid_t manager = fork();
-    if (manager == 0) {
-        execlp("sleep", "orvani_btmanager", "30", static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    SDL_Delay(50);
+    shelltest::FakeProcess manager("orvani_btmanager");
     gBtSpecificDevice = fakeBtDevice;
     sBtResult = 0;
     sandbox::clearFakeCalls();
@@ -202,8 +197,6 @@ TEST_F(StatusThreads, ABluetoothHeadsetThatComesAndGoesQuicklyGivesOneNotice)
     EXPECT_EQ(count(codes, CODE_AUDIO_CHANGED), 0);
     codes = eventsUntil(CODE_AUDIO_CHANGED, 4000);
     EXPECT_EQ(count(codes, CODE_AUDIO_CHANGED), 1);
-    kill(manager, SIGKILL);
-    waitpid(manager, nullptr, 0);
 }
 
 // Read by the status thread while the test changes it.
@@ -224,12 +217,7 @@ bool steadyWifi(WifiStatusView *out)
 
 TEST_F(StatusThreads, AStationIsNewsOnlyWhenItsStageOrNetworkChanges)
 {
-    pid_t supplicant = fork();
-    if (supplicant == 0) {
-        execlp("sleep", "wpa_supplicant", "30", static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    SDL_Delay(50);
+    shelltest::FakeProcess supplicant("wpa_supplicant");
     gWifiStatusSource = steadyWifi;
     setSsid("home");
     startStatusThreads();
@@ -239,8 +227,6 @@ TEST_F(StatusThreads, AStationIsNewsOnlyWhenItsStageOrNetworkChanges)
     EXPECT_EQ(count(eventsUntil(CODE_WIFI_STATE_CHANGED, 4000), CODE_WIFI_STATE_CHANGED), 1);
     stopStatusThreads();
     gWifiStatusSource = nullptr;
-    kill(supplicant, SIGKILL);
-    waitpid(supplicant, nullptr, 0);
 }
 
 } // namespace
