@@ -224,7 +224,10 @@ class StoreWorld:
         """The packages of SPACE_PACKAGES in a third category."""
         for name, _category, label, _description, kind in SPACE_PACKAGES:
             package_zip(self.package_path(name), name, label, kind)
-        self.write_index(packages=PACKAGES + SPACE_PACKAGES, categories=CATEGORIES + [SPACE_CATEGORY])
+        self.write_space_index()
+
+    def write_space_index(self, icons=None):
+        self.write_index(packages=PACKAGES + SPACE_PACKAGES, categories=CATEGORIES + [SPACE_CATEGORY], icons=icons)
 
     def package_path(self, name):
         return os.path.join(self.tree, "store", "packages", name + ".zip")

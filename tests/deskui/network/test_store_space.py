@@ -54,6 +54,7 @@ class StoreSpace(unittest.TestCase):
         empty_folder(APPS)
         empty_folder(DOWNLOADS)
         subprocess.run(["rm", "-rf", pages.CACHE], check=True)
+        self.world.write_space_index()
         servers = [{"name": "Local", "url": self.world.https_address}]
         write("/mnt/SDCARD/System/storeurls.json", json.dumps(servers))
         write("/mnt/UDISK/system.json", json.dumps({"storeurl": self.world.https_address}))
@@ -70,12 +71,15 @@ class StoreSpace(unittest.TestCase):
     def wait_log(self, text, count=1, timeout=20.0):
         pages.StorePages.wait_log(self, text, count, timeout)
 
-    def install(self, package_row):
-        """Opens a package of the space category and presses Install; returns
-        the log from then on, once the download has failed."""
+    def start(self):
         write("/tmp/state.json", json.dumps({"list": pages.FRONT}))
         self.menu = harness.Deskui()
         self.settle(lambda: pages.top(self.menu)["type"] == 30, "the front page")
+
+    def install(self, package_row):
+        """Opens a package of the space category and presses Install; returns
+        the log from then on, once the download has ended."""
+        self.start()
         self.wait_log("MarketMenu 2 Space")
         press(self.menu, "Down", SPACE_ROW)
         press(self.menu, "Space")
@@ -85,7 +89,10 @@ class StoreSpace(unittest.TestCase):
         self.settle(lambda: pages.top(self.menu)["type"] == 32, "the detail window")
         start = len(self.menu.output())
         press(self.menu, "Space")  # Install
-        self.wait_log("download fail\n")
+        self.settle(lambda: "download fail\n" in self.menu.output()[start:] or
+                    "installed\n" in self.menu.output()[start:], "the download's end")
+        log = self.menu.output()[start:]
+        self.assertIn("download fail\n", log)
         self.wait_log("store notice: ")
         return self.menu.output()[start:]
 
@@ -141,6 +148,25 @@ class StoreSpace(unittest.TestCase):
         self.assertFalse(os.path.exists(APPS + "/heavy"))
         self.assert_nothing_left_over("heavy")
         self.assert_notice_closes_onto_the_detail_window()
+
+    def test_an_index_that_fills_the_download_folder_names_its_space(self):
+        # The download folder nearly full of something else; the index
+        # archive is 3 MiB that do not compress.
+        free = os.statvfs(DOWNLOADS).f_bavail * os.statvfs(DOWNLOADS).f_frsize
+        with open(DOWNLOADS + "/filler", "wb") as f:
+            f.truncate(0)
+            f.write(bytes(free - MIB))
+        self.world.write_space_index(icons={"games": os.urandom(3 << 20)})
+        self.start()
+        self.wait_log("store notice: ")
+        log = self.menu.output()
+        self.assertIn("thread download failed", log)
+        self.assertEqual(self.notice(log), "SD space low\n%dM left" % free_mib(DOWNLOADS))
+        self.assertEqual(os.listdir(DOWNLOADS), ["filler"], "the partial index archive is removed")
+        self.assertFalse(os.path.exists(pages.CACHE))
+        self.assertNotIn("MarketMenu 0", log)
+        press(self.menu, "Space")
+        self.settle(lambda: pages.top(self.menu)["type"] == 30, "the empty front page")
 
 
 if __name__ == "__main__":
