@@ -337,7 +337,12 @@ class StoreWorld:
                     return
                 rate = world.slow_packages.get(name)
                 if rate is None:
-                    return super().do_GET()
+                    # A client that gives up midway (its disk full) is no
+                    # fault of the server's.
+                    try:
+                        return super().do_GET()
+                    except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
+                        return None
                 path = os.path.join(world.tree, self.path.lstrip("/"))
                 with open(path, "rb") as f:
                     data = f.read()
