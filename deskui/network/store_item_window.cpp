@@ -204,7 +204,7 @@ int StoreItemDetailWindow::handleCode(int code)
         mInstalled = false;
         reloadStoreApps();
         mDownloading = false;
-        showStoreFailure(downloadFailure(mJob), StoreFetch::Package);
+        showStoreFailure(downloadFailure(mJob), StoreFetch::Package, downloadShortFolder(mJob));
         mJob.reset();
         return -1;
     }

@@ -94,7 +94,7 @@ int MarketMenu::eventHandling()
 {
     int code = TextMenu::eventHandling();
     if (code == CODE_STORE_INDEX_REFRESHED) {
-        showStoreFailure(lastIndexFailure(), StoreFetch::Index);
+        showStoreFailure(lastIndexFailure(), StoreFetch::Index, lastIndexShortFolder());
         std::unique_ptr<DB_STORE_SERVER> server = MarketCacheUpdate(false, currentStoreAddress());
         oprintf("market refresh storeserver = %p\n", static_cast<void *>(server.get()));
         freeRows();

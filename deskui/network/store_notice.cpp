@@ -23,7 +23,7 @@ std::string twoLines(int first, int second)
 }
 } // namespace
 
-std::string storeFailureText(StoreFailure failure, StoreFetch what)
+std::string storeFailureText(StoreFailure failure, StoreFetch what, const std::string &shortFolder)
 {
     switch (failure) {
     case StoreFailure::None:
@@ -41,7 +41,9 @@ std::string storeFailureText(StoreFailure failure, StoreFetch what)
         // that no other conversion of a language file is ever read.
         std::string text = getLangStr(kStrSpaceLow);
         const size_t at = text.find("%d");
-        const std::string folder = what == StoreFetch::Index ? STORE_ROOT : STORE_APPS_DIR;
+        const std::string folder = !shortFolder.empty()         ? shortFolder
+                                   : what == StoreFetch::Index ? STORE_ROOT
+                                                               : STORE_APPS_DIR;
         if (at != std::string::npos)
             text.replace(at, 2, std::to_string(freeBytesAt(folder) >> 20));
         return text;
@@ -50,9 +52,9 @@ std::string storeFailureText(StoreFailure failure, StoreFetch what)
     return std::string();
 }
 
-void showStoreFailure(StoreFailure failure, StoreFetch what)
+void showStoreFailure(StoreFailure failure, StoreFetch what, const std::string &shortFolder)
 {
-    std::string text = storeFailureText(failure, what);
+    std::string text = storeFailureText(failure, what, shortFolder);
     if (text.empty())
         return;
     oprintf("store notice: %s\n", text.c_str());

@@ -7,7 +7,8 @@
 
 enum class StoreFetch { Index, Package };
 
-// The notice's text for a failure; "" for none.
-std::string storeFailureText(StoreFailure failure, StoreFetch what);
+// The notice's text for a failure; "" for none. A failure for want of space
+// names the free space of shortFolder (by default the fetch's target).
+std::string storeFailureText(StoreFailure failure, StoreFetch what, const std::string &shortFolder = std::string());
 // Shows that text as the pending notice (nothing for none).
-void showStoreFailure(StoreFailure failure, StoreFetch what);
+void showStoreFailure(StoreFailure failure, StoreFetch what, const std::string &shortFolder = std::string());

@@ -71,7 +71,7 @@ std::unique_ptr<DB_STORE_SERVER> fetchStoreIndex(int type)
     if (leaving)
         postCommandEvent(CODE_BACK);
     else
-        showStoreFailure(lastIndexFailure(), StoreFetch::Index);
+        showStoreFailure(lastIndexFailure(), StoreFetch::Index, lastIndexShortFolder());
     return MarketCacheUpdate(false, currentStoreAddress());
 }
 

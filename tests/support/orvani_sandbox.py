@@ -41,6 +41,28 @@ def write(path, content, mode="w"):
         f.write(content)
 
 
+def small_file_system(path):
+    """The size in bytes of the memory file system the sandbox mounted at
+    path (tools/sandbox/run --small-fs PATH=BYTES, SANDBOX_OPTIONS of
+    orvani_add_pytest); fails the test when there is none, as a folder of
+    the host's large disk would let a test of a full one pass unseen."""
+    with open("/proc/self/mountinfo") as f:
+        for line in f:
+            fields = line.split()
+            rest = fields[fields.index("-") + 1:]
+            if fields[4] == path and rest[0] == "tmpfs":
+                st = os.statvfs(path)
+                return st.f_blocks * st.f_frsize
+    raise AssertionError("no small file system at %s: run with tools/sandbox/run --small-fs %s=BYTES"
+                         % (path, path))
+
+
+def empty_folder(path):
+    """Removes what a folder holds, not the folder (it may be a mount)."""
+    for name in os.listdir(path) if os.path.isdir(path) else []:
+        subprocess.run(["rm", "-rf", "--", os.path.join(path, name)], check=True)
+
+
 def fake_calls(prog=None):
     """Recorded calls of the stand-ins: a list of argument lists."""
     calls = []

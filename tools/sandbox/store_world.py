@@ -38,6 +38,9 @@ TRUSTED_BUNDLE = "/etc/ssl/certs/ca-certificates.crt"
 # path extra field names another app's folder; "liar" an entry that unpacks
 # to far more than its headers declare; "bomb" entries that declare more
 # than any app needs; "fat" an archive far larger than the index says.
+# Two more for tests of a full file system, built by add_space_packages:
+# "roomy" a small archive of an honest 36 MiB of zeros, "heavy" an archive
+# of 30 MiB that does not compress.
 PACKAGES = [
     ("hello", "tools", "Hello", "A small app that writes a greeting file when it runs. " * 2, "app"),
     ("notes", "tools", "Notes", "Take notes.", "app"),
@@ -54,6 +57,11 @@ PACKAGES = [
 # What the index says of a package's size when it is not the archive's own.
 DECLARED_SIZES = {"fat": 1000}
 CATEGORIES = [("tools", "Tools", "Useful little programs"), ("games", "Games", "Things to play")]
+SPACE_PACKAGES = [
+    ("roomy", "space", "Roomy", "Unpacks to 36 MiB.", "roomy"),
+    ("heavy", "space", "Heavy", "A 30 MiB archive.", "heavy"),
+]
+SPACE_CATEGORY = ("space", "Space", "Packages that need room")
 
 
 def png(width, height, rgb):
@@ -130,6 +138,10 @@ def package_zip(path, name, label, kind):
         entries.append((name + "/data.bin", bytes(50 << 20), None))
     elif kind == "fat":
         entries.append((name + "/data.bin", os.urandom(3 << 20), None))
+    elif kind == "roomy":
+        entries.append((name + "/data.bin", bytes(36 << 20), None))
+    elif kind == "heavy":
+        entries.append((name + "/data.bin", os.urandom(30 << 20), None))
     write_zip(path, entries)
     if kind == "unipath":
         # Listed inside its own folder, written by unzip into another app's.
@@ -207,6 +219,15 @@ class StoreWorld:
         for name, _category, label, _description, kind in PACKAGES:
             package_zip(os.path.join(store, "packages", name + ".zip"), name, label, kind)
         self.write_index()
+
+    def add_space_packages(self):
+        """The packages of SPACE_PACKAGES in a third category."""
+        for name, _category, label, _description, kind in SPACE_PACKAGES:
+            package_zip(self.package_path(name), name, label, kind)
+        self.write_space_index()
+
+    def write_space_index(self, icons=None):
+        self.write_index(packages=PACKAGES + SPACE_PACKAGES, categories=CATEGORIES + [SPACE_CATEGORY], icons=icons)
 
     def package_path(self, name):
         return os.path.join(self.tree, "store", "packages", name + ".zip")
@@ -316,7 +337,12 @@ class StoreWorld:
                     return
                 rate = world.slow_packages.get(name)
                 if rate is None:
-                    return super().do_GET()
+                    # A client that gives up midway (its disk full) is no
+                    # fault of the server's.
+                    try:
+                        return super().do_GET()
+                    except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
+                        return None
                 path = os.path.join(world.tree, self.path.lstrip("/"))
                 with open(path, "rb") as f:
                     data = f.read()

@@ -37,6 +37,7 @@ public:
     bool ended = false;
     bool cancelled = false;
     StoreFailure failure = StoreFailure::None;
+    std::string shortFolder; // the folder that ran out of space, "" for the target
     pid_t child = -1; // the tool running now, or -1
 };
 
@@ -117,11 +118,14 @@ int runTool(DownloadJob &job, const std::vector<std::string> &argv, int timeoutM
     return status;
 }
 
-void fail(DownloadJob &job, StoreFailure failure)
+void fail(DownloadJob &job, StoreFailure failure, const std::string &shortFolder = std::string())
 {
     std::lock_guard<std::mutex> hold(job.lock);
-    if (job.failure == StoreFailure::None)
+    if (job.failure == StoreFailure::None) {
         job.failure = failure;
+        if (failure == StoreFailure::NoSpace)
+            job.shortFolder = shortFolder;
+    }
 }
 
 uint64_t fileBytes(const std::string &path)
@@ -320,12 +324,14 @@ void runDownload(DownloadHandle job)
         rc = -1;
     }
     if (rc != 0) {
-        // Nothing of a failed or cancelled download stays behind.
-        unlink(archive.c_str());
         bool cancelled = isCancelled(*job);
         oprintf(cancelled ? "thread download canceled.\n" : "thread download failed %d\n", rc);
+        // Before the partial archive is removed: that frees the space whose
+        // lack may be the failure.
         if (!cancelled)
-            fail(*job, wgetFailure(rc, req.folder));
+            fail(*job, wgetFailure(rc, req.folder), req.folder);
+        // Nothing of a failed or cancelled download stays behind.
+        unlink(archive.c_str());
         finish(*job, cancelled ? DOWNLOAD_CANCELLED : DOWNLOAD_FAILED);
         return;
     }
@@ -410,6 +416,16 @@ StoreFailure downloadFailure(const DownloadHandle &job)
         return StoreFailure::None;
     std::lock_guard<std::mutex> hold(job->lock);
     return job->state == DOWNLOAD_FAILED ? job->failure : StoreFailure::None;
+}
+
+std::string downloadShortFolder(const DownloadHandle &job)
+{
+    if (!job)
+        return std::string();
+    std::lock_guard<std::mutex> hold(job->lock);
+    if (job->state != DOWNLOAD_FAILED || job->failure != StoreFailure::NoSpace)
+        return std::string();
+    return job->shortFolder.empty() ? job->req.unpackDir : job->shortFolder;
 }
 
 int downloadState(const DownloadHandle &job)

@@ -56,6 +56,9 @@ int waitForDownloadEnd(const DownloadHandle &job, int timeoutMs);
 int downloadState(const DownloadHandle &job);
 // Why the download failed (None while it runs or when it did not fail).
 StoreFailure downloadFailure(const DownloadHandle &job);
+// The folder that ran out of space (the archive's or the target's) when the
+// download failed for want of space, else "".
+std::string downloadShortFolder(const DownloadHandle &job);
 
 // The archive's file name of a URL: the text after its last "/".
 std::string archiveNameOf(const std::string &url);

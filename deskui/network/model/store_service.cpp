@@ -27,6 +27,7 @@ DownloadHandle sIndexJob;
 // Asked before the index download may have started: it is ended as it starts.
 bool sIndexCancelAsked = false;
 StoreFailure sIndexFailure = StoreFailure::None;
+std::string sIndexShortFolder;
 
 std::mutex sProgressLock;
 WGET_MSG sDownProcess;
@@ -112,6 +113,7 @@ DownloadHandle storeUpdateCache(const char *address)
     std::lock_guard<std::mutex> hold(sIndexLock);
     sIndexJob = job;
     sIndexFailure = job ? StoreFailure::None : StoreFailure::NoAnswer;
+    sIndexShortFolder.clear();
     return job;
 }
 
@@ -133,10 +135,17 @@ StoreFailure lastIndexFailure()
     return sIndexFailure;
 }
 
+std::string lastIndexShortFolder()
+{
+    std::lock_guard<std::mutex> hold(sIndexLock);
+    return sIndexShortFolder;
+}
+
 void clearIndexFailure()
 {
     std::lock_guard<std::mutex> hold(sIndexLock);
     sIndexFailure = StoreFailure::None;
+    sIndexShortFolder.clear();
     sIndexCancelAsked = false;
     sIndexJob.reset();
 }
@@ -176,8 +185,10 @@ int storeDownloadIndexAndWait(const char *address)
         oprintf("the index names no category\n");
         failure = StoreFailure::BadArchive;
     }
+    std::string shortFolder = downloadShortFolder(job);
     std::lock_guard<std::mutex> hold(sIndexLock);
     sIndexFailure = failure;
+    sIndexShortFolder = shortFolder;
     return state;
 }
 

@@ -46,6 +46,8 @@ void cancelIndexDownload();
 // Why the last index download failed, or why its index held nothing
 // (BadArchive); None after a good one.
 StoreFailure lastIndexFailure();
+// The folder the last index download ran out of space in, or "".
+std::string lastIndexShortFolder();
 void clearIndexFailure();
 // At start, before the catalogue reads the apps: puts back what installs
 // interrupted by a kill moved aside and removes their leftovers.
