@@ -13,7 +13,6 @@
 #include "deskui/shell/theme.h"
 #include "deskui/shell/window.h"
 
-#include <csignal>
 #include <sys/stat.h>
 
 namespace {
@@ -105,12 +104,7 @@ public:
             swicth2ApMode();
         } else if (wifi == 0) {
             oprintf("ap/wifi off, wififlag %d\n", wifi);
-            int hostapd = check_process_exist("hostapd", 0, 0);
-            if (hostapd > 0)
-                kill(hostapd, SIGTERM);
-            int udhcpd = check_process_exist("udhcpd", 0, 0);
-            if (udhcpd > 0)
-                kill(udhcpd, SIGKILL);
+            stopAccessPoint();
         } else {
             oprintf("turn on wifi mode, wififlag %d\n", wifi);
             switch2WpaMode(check_process_exist("hostapd", 0, 0));

@@ -9,8 +9,11 @@
 #include "deskui/network/model/wifi_timing.h"
 
 #include <csignal>
+#include <mutex>
 
 namespace {
+std::mutex sModeSwitchLock;
+
 // Interface changes are quick; a daemon that puts itself in the background
 // returns once it has read its configuration.
 constexpr int kIfconfigTimeoutMs = 5000;
@@ -19,6 +22,7 @@ constexpr int kDaemonStartTimeoutMs = 10000;
 
 void switch2WpaMode(int hostapdPid)
 {
+    std::lock_guard<std::mutex> hold(sModeSwitchLock);
     if (hostapdPid > 0) {
         oprintf("%s kill hostapd %d\n", __func__, hostapdPid);
         kill(hostapdPid, SIGTERM);
@@ -39,6 +43,7 @@ void switch2WpaMode(int hostapdPid)
 
 void swicth2ApMode()
 {
+    std::lock_guard<std::mutex> hold(sModeSwitchLock);
     signalProcessesNamed("wpa_supplicant", SIGTERM);
     signalProcessesNamed("udhcpc", SIGTERM);
     runWaited({"ifconfig", "wlan0", "down"}, kIfconfigTimeoutMs);
@@ -49,4 +54,15 @@ void swicth2ApMode()
     runWaited({"hostapd", kHostapdConf, "-B"}, kDaemonStartTimeoutMs);
     startInBackground({"udhcpd", kUdhcpdConf, "-f"});
     refreshWifiMacFile();
+}
+
+void stopAccessPoint()
+{
+    std::lock_guard<std::mutex> hold(sModeSwitchLock);
+    int hostapd = check_process_exist("hostapd", 0, 0);
+    if (hostapd > 0)
+        kill(hostapd, SIGTERM);
+    int udhcpd = check_process_exist("udhcpd", 0, 0);
+    if (udhcpd > 0)
+        kill(udhcpd, SIGKILL);
 }

@@ -6,6 +6,7 @@
 #include "common/child_process.h"
 #include "common/process_lookup.h"
 #include "common/settings_store.h"
+#include "deskui/network/model/process_signals.h"
 #include "deskui/network/model/radio_switch.h"
 #include "deskui/network/model/wifi_events.h"
 #include "deskui/network/model/wifi_lists.h"
@@ -313,6 +314,23 @@ TEST_F(WifiControl, EnteringTheAccessPointEndsTheStation)
     EXPECT_TRUE(waitFor([] { return processRuns("hostapd") && processRuns("udhcpd"); }));
     ASSERT_EQ(seenConfigs("hostapd").size(), 1u);
     EXPECT_EQ(seenConfigs("hostapd")[0].content, "interface=wlan0\nssid=ORVANI-AP\nwpa_passphrase=12345678\n");
+}
+
+// The hotspot page's switch and the monitor's correction of a station left
+// running can ask for the access point at once.
+TEST_F(WifiControl, TwoSwitchesAtOnceLeaveOneAccessPointThatLeavingEnds)
+{
+    sandbox::writeFile(kHostapdConf, "interface=wlan0\nssid=ORVANI-AP\n");
+    startSupplicant();
+    std::thread monitorSide([] { swicth2ApMode(); });
+    swicth2ApMode();
+    monitorSide.join();
+    ASSERT_TRUE(waitFor([] { return processRuns("hostapd") && processRuns("udhcpd"); }));
+    // Signal 0 only counts them.
+    EXPECT_EQ(signalProcessesNamed("hostapd", 0), 1);
+
+    switch2WpaMode(check_process_exist("hostapd", 0, 0));
+    EXPECT_TRUE(waitFor([] { return !processRuns("hostapd"); }));
 }
 
 TEST_F(WifiControl, TheMonitorPollsScansAndRestartsTheDhcpClient)
