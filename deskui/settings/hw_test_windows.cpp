@@ -325,18 +325,20 @@ int LCDTestWindow::draw()
     return 0;
 }
 
+Uint32 SoundTestWindow::sStepMs = kSoundStepMs;
+
 SoundTestWindow::SoundTestWindow() : HwTestWindow(-1)
 {
     pauseBackgroundMusic();
     restartBackgroundMusic();
     playStepVolume();
-    mTimer = SDL_AddTimer(kSoundStepMs, tick, this);
+    mTimer.start(sStepMs, [this](Uint32 interval) { return tick(interval); });
 }
 
 SoundTestWindow::~SoundTestWindow()
 {
-    if (mTimer)
-        SDL_RemoveTimer(mTimer);
+    // First, so that no level ends while the window goes.
+    mTimer.stop();
     int volume = GetKeyShm(&gShmInfo, SLOT_BGM_VOLUME) * 64 / 20;
     restartBackgroundMusic();
     setMusicVolume(volume);
@@ -357,11 +359,11 @@ void SoundTestWindow::refresh()
         playStepVolume();
 }
 
-Uint32 SoundTestWindow::tick(Uint32 interval, void *self)
+Uint32 SoundTestWindow::tick(Uint32 interval)
 {
     // SDL's timer thread only counts and wakes the window; the volume is
     // set by the user-interface thread, which may be reopening the mixer.
-    ++static_cast<SoundTestWindow *>(self)->mSteps;
+    ++mSteps;
     postRedraw();
     return interval;
 }
@@ -409,21 +411,21 @@ const UsbKey kUsbKeys[] = {{SDLK_UP, "UP"}, {SDLK_DOWN, "DOWN"}, {SDLK_LEFT, "LE
 constexpr int kUsbKeyCount = 7;
 } // namespace
 
+Uint32 SDLKeyTestWindow::sSecondMs = 1000;
+
 SDLKeyTestWindow::SDLKeyTestWindow() : HwTestWindow(-1)
 {
-    mTimer = SDL_AddTimer(1000, tick, this);
+    mTimer.start(sSecondMs, [this](Uint32 interval) { return tick(interval); });
 }
 
 SDLKeyTestWindow::~SDLKeyTestWindow()
 {
-    if (mTimer)
-        SDL_RemoveTimer(mTimer);
+    mTimer.stop();
 }
 
-Uint32 SDLKeyTestWindow::tick(Uint32 interval, void *self)
+Uint32 SDLKeyTestWindow::tick(Uint32 interval)
 {
-    auto *window = static_cast<SDLKeyTestWindow *>(self);
-    int left = --window->mSecondsLeft;
+    int left = --mSecondsLeft;
     postCommandEvent(left <= 0 ? CODE_KEYTEST_TICK : CODE_REDRAW);
     return interval;
 }

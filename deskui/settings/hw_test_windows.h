@@ -3,6 +3,7 @@
 // instead of the event pump's command codes, so that every key of the
 // device (the power and volume keys too) and a USB keyboard's keys reach it.
 #include "deskui/settings/sd_card_test.h"
+#include "deskui/shell/guarded_timer.h"
 #include "deskui/shell/window.h"
 
 #include <SDL2/SDL.h>
@@ -81,13 +82,15 @@ public:
     void refresh() override;
     int handleEvent(const SDL_Event &event);
     int steps() const { return mSteps; }
-    // SDL's timer callback of the six-second levels.
-    static Uint32 tick(Uint32 interval, void *self);
+    // A level's end, on SDL's timer thread.
+    Uint32 tick(Uint32 interval);
+    // A level's time; tests shorten it.
+    static Uint32 sStepMs;
 
 private:
     std::atomic<int> mSteps{0};
     int mStepsPlayed = 0;
-    SDL_TimerID mTimer = 0;
+    GuardedTimer mTimer;
     void playStepVolume();
 };
 
@@ -99,12 +102,16 @@ public:
     int eventHandling() override;
     int draw() override;
     int handleEvent(const SDL_Event &event);
+    int secondsLeft() const { return mSecondsLeft; }
+    // The countdown's second; tests shorten it.
+    static Uint32 sSecondMs;
 
 private:
     int mNext = 0;
     std::atomic<int> mSecondsLeft{12};
-    SDL_TimerID mTimer = 0;
-    static Uint32 tick(Uint32 interval, void *self);
+    GuardedTimer mTimer;
+    // A second gone, on SDL's timer thread.
+    Uint32 tick(Uint32 interval);
 };
 
 // Writes 2 MiB to the card, reads it back from the card and compares.

@@ -243,7 +243,7 @@ TEST(HwSoundTest, TheTimerLeavesTheMixerToTheInterfaceThread)
     EXPECT_EQ(Mix_VolumeMusic(-1), levels[0]);
     for (int step = 1; step <= 3; ++step) {
         SCOPED_TRACE(step);
-        SoundTestWindow::tick(6000, &sound);
+        sound.tick(6000);
         EXPECT_EQ(sound.steps(), step);
         EXPECT_EQ(Mix_VolumeMusic(-1), levels[step - 1]) << "the timer thread called the mixer";
         sound.refresh();
