@@ -143,7 +143,8 @@ class BluetoothPage(unittest.TestCase):
         self.settle(lambda: self.cursor() == 0, "the cursor on the switch")
         press(menu, "Space")
         self.settle(lambda: slots()[16] == 0, "Bluetooth off")
-        self.settle(lambda: json.loads(read("/mnt/UDISK/system.json")).get("bluetooth") == 0, "the saved switch")
+        self.settle(lambda: json.loads(read("/mnt/UDISK/system.json")).get("bluetooth") == 0, "the saved switch",
+                    timeout=90.0)  # the full save ends with sync of every file system
         self.assertIn("switchoff", bt_world.requests())
         self.assertFalse(os.path.exists("/tmp/btdev_addr"))
 

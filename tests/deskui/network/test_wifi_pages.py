@@ -98,6 +98,11 @@ def settle(menu, condition, what, timeout=15.0):
         raise AssertionError("%s never happened:\n%s" % (what, menu.output()[-4000:]))
 
 
+# The full settings save ends with sync, which waits for every file system of
+# the machine: beside two other test runs writing, a save came after 15 s.
+SAVE_TIMEOUT = 90.0
+
+
 class WifiPages(unittest.TestCase):
     def setUp(self):
         harness.install()
@@ -233,7 +238,8 @@ class WifiPages(unittest.TestCase):
         self.assertEqual(json.loads(read("/mnt/UDISK/system.json"))["wifi"], 1)
         set_slot(14, 0)
         os.unlink("/tmp/system/wifi_turn_off")
-        settle(menu, lambda: json.loads(read("/mnt/UDISK/system.json")).get("wifi") == 0, "the saved switch")
+        settle(menu, lambda: json.loads(read("/mnt/UDISK/system.json")).get("wifi") == 0, "the saved switch",
+               timeout=SAVE_TIMEOUT)
         # With Wi-Fi off the status callback ends the supplicant.
         settle(menu, lambda: not wifi_world.process_runs("wpa_supplicant"), "the supplicant's end")
 
@@ -245,7 +251,8 @@ class WifiPages(unittest.TestCase):
         self.wait_log("get_wifi_scan_result return 1")
         # Saved by the switch's worker once it sees the request gone, which
         # on a busy machine may come after the scan.
-        settle(menu, lambda: json.loads(read("/mnt/UDISK/system.json")).get("wifi") == 1, "the saved switch on")
+        settle(menu, lambda: json.loads(read("/mnt/UDISK/system.json")).get("wifi") == 1, "the saved switch on",
+               timeout=SAVE_TIMEOUT)
 
     def test_switched_on_while_the_new_supplicant_does_not_answer_yet(self):
         """The supplicant the service starts takes a while to answer; the
