@@ -181,9 +181,9 @@ WaitEnd waitUntil(int pid, const std::string &name, Clock::time_point deadline, 
     return end;
 }
 
-int killAndReap(int pid, const std::string &name)
+int killAndReap(int pid, const std::string &name, const char *why)
 {
-    oprintf("%s did not end in time, killed\n", name.c_str());
+    oprintf("%s %s\n", name.c_str(), why);
     kill(pid, SIGKILL);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -198,7 +198,7 @@ int endOf(WaitEnd end, int pid, const std::string &name, int status)
     if (end == WaitEnd::Ended)
         return exitStatusOf(status);
     if (end == WaitEnd::TimedOut)
-        return killAndReap(pid, name);
+        return killAndReap(pid, name, "did not end in time, killed");
     return -1;
 }
 } // namespace
@@ -230,11 +230,7 @@ int waitOrKillWatched(int pid, const std::string &name, int timeoutMs, int perio
         if (end != WaitEnd::TimedOut || step == deadline)
             return endOf(end, pid, name, status);
         if (!keepRunning()) {
-            oprintf("%s stopped by its watcher\n", name.c_str());
-            kill(pid, SIGKILL);
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-            return -1;
+            return killAndReap(pid, name, "stopped by its watcher");
         }
     }
 }
@@ -307,7 +303,7 @@ int runCaptured(const std::vector<std::string> &argv, int timeoutMs, size_t maxB
     }
     close(fds[0]);
     if (open)
-        return killAndReap(pid, argv[0]);
+        return killAndReap(pid, argv[0], "did not end in time, killed");
     int status = 0;
     WaitEnd end = waitUntil(pid, argv[0], deadline, &status);
     return endOf(end, pid, argv[0], status);
