@@ -143,9 +143,8 @@ public:
     {
     }
 
-    bool tooLarge()
+    bool tooLarge(uint64_t bytes)
     {
-        uint64_t bytes = fileBytes(mArchive);
         if (mMaxBytes && bytes > mMaxBytes) {
             oprintf("%s: %llu bytes, more than the %llu it may have\n", mArchive.c_str(),
                     static_cast<unsigned long long>(bytes), static_cast<unsigned long long>(mMaxBytes));
@@ -156,9 +155,9 @@ public:
 
     StoreFailure operator()()
     {
-        if (tooLarge())
-            return StoreFailure::TooLarge;
         uint64_t bytes = fileBytes(mArchive);
+        if (tooLarge(bytes))
+            return StoreFailure::TooLarge;
         if (bytes >= mMark + kStallBytes) {
             mMark = bytes;
             mMarkTime = Clock::now();
@@ -303,8 +302,9 @@ bool knownScheme(const std::string &url)
 
 void runDownload(DownloadHandle job)
 {
-    // The kernel keeps 15 characters of a thread's name.
-    pthread_setname_np(pthread_self(), std::string("marketdownloader").substr(0, 15).c_str());
+    // "marketdownloader" cut to the 15 characters the kernel keeps of a
+    // thread's name.
+    pthread_setname_np(pthread_self(), "marketdownloade");
     const DownloadRequest &req = job->req;
     oprintf("thread download %s\n", req.url.c_str());
     const std::string name = archiveNameOf(req.url);
@@ -319,7 +319,7 @@ void runDownload(DownloadHandle job)
     else
         rc = runTool(*job, wgetArguments(req), kDownloadDeadlineMs, std::ref(watch));
     // A fast link may bring it all between two looks.
-    if (rc == 0 && watch.tooLarge()) {
+    if (rc == 0 && watch.tooLarge(fileBytes(archive))) {
         fail(*job, StoreFailure::TooLarge);
         rc = -1;
     }
