@@ -179,11 +179,9 @@ void osd_menu_open()
 void osd_menu_grab_when_released()
 {
     s_grab_waits = true;
-    if (input_is_pressed()) {
-        oprintf("keys held, the grab waits for their release\n");
-        return;
-    }
     osd_menu_take_waiting_grab();
+    if (s_grab_waits)
+        oprintf("keys held, the grab waits for their release\n");
 }
 
 void osd_menu_take_waiting_grab()
