@@ -154,6 +154,11 @@ bool isSaveTemporaryOf(const char *path, const char *name)
 
 int removeLeftoverTemporaries(const char *path)
 {
+    return removeLeftoverFilesOf(path, isSaveTemporaryOf);
+}
+
+int removeLeftoverFilesOf(const char *path, bool (*isLeftover)(const char *path, const char *name))
+{
     std::string whole = path;
     size_t slash = whole.rfind('/');
     std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : whole.substr(0, slash);
@@ -164,7 +169,7 @@ int removeLeftoverTemporaries(const char *path)
     int removed = 0;
     while (struct dirent *entry = readdir(dir)) {
         std::string candidate = prefix + entry->d_name;
-        if (!isSaveTemporaryOf(path, candidate.c_str()))
+        if (!isLeftover(path, candidate.c_str()))
             continue;
         struct stat st;
         if (lstat(candidate.c_str(), &st) != 0 || !S_ISREG(st.st_mode))

@@ -31,6 +31,9 @@ bool isSaveTemporaryOf(const char *path, const char *name);
 // power cut left beside it; each program calls it at start for the files it
 // saves, before its first save. The number of files removed.
 int removeLeftoverTemporaries(const char *path);
+// The same for the regular files beside path that isLeftover names (given
+// path and the whole path of a file of its folder).
+int removeLeftoverFilesOf(const char *path, bool (*isLeftover)(const char *path, const char *name));
 
 // True for a relative path that stays below its folder: not empty, not
 // absolute, no "." or ".." component. Windows check saved sub-folder paths

@@ -1,57 +1,34 @@
 #include "deskui/network/model/wifi_conf_leftovers.h"
 
 #include "common/file_helpers.h"
-#include "common/logger.h"
 #include "deskui/network/model/wifi_modes.h"
 
 #include <cctype>
 #include <cstring>
-#include <dirent.h>
-#include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
-constexpr size_t kOldRandomLength = 6; // mkstemp's XXXXXX
-
-// "<name>.XXXXXX": the name, a point and six letters or digits.
-bool oldTemporaryOf(const std::string &name, const char *entry)
+// "<path>.XXXXXX" as mkstemp fills it in. Six letters of one case ("backup")
+// are a name someone gave, not mkstemp's: it mixes the cases or has a digit.
+bool isFormerTemporaryOf(const char *path, const char *name)
 {
-    size_t length = strlen(entry);
-    if (length != name.size() + 1 + kOldRandomLength || name.compare(0, name.size(), entry, name.size()) != 0 ||
-        entry[name.size()] != '.')
+    const size_t pathLength = strlen(path);
+    if (strlen(name) != pathLength + 7 || strncmp(name, path, pathLength) != 0 || name[pathLength] != '.')
         return false;
-    for (const char *c = entry + name.size() + 1; *c; ++c)
-        if (!isalnum(static_cast<unsigned char>(*c)))
+    bool digit = false, upper = false, lower = false;
+    for (const char *c = name + pathLength + 1; *c; ++c) {
+        const unsigned char ch = static_cast<unsigned char>(*c);
+        if (!isalnum(ch))
             return false;
-    return true;
-}
-
-int removeOldTemporaries(const std::string &path)
-{
-    size_t slash = path.rfind('/');
-    std::string folder = path.substr(0, slash), name = path.substr(slash + 1);
-    DIR *dir = opendir(folder.c_str());
-    if (!dir)
-        return 0;
-    int removed = 0;
-    while (struct dirent *entry = readdir(dir)) {
-        if (!oldTemporaryOf(name, entry->d_name))
-            continue;
-        std::string candidate = folder + "/" + entry->d_name;
-        struct stat st;
-        if (lstat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(candidate.c_str()) == 0) {
-            oprintf("removed %s, left by an interrupted save\n", candidate.c_str());
-            ++removed;
-        }
+        digit |= isdigit(ch) != 0;
+        upper |= isupper(ch) != 0;
+        lower |= islower(ch) != 0;
     }
-    closedir(dir);
-    return removed;
+    return digit || (upper && lower);
 }
 } // namespace
 
 int removeLeftoverWifiSaves()
 {
     return removeLeftoverTemporaries(kWpaSupplicantConf) + removeLeftoverTemporaries(kHostapdConf) +
-           removeOldTemporaries(kHostapdConf);
+           removeLeftoverFilesOf(kHostapdConf, isFormerTemporaryOf);
 }

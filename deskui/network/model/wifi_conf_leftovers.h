@@ -7,5 +7,6 @@ constexpr const char *kWpaSupplicantConf = "/etc/wifi/wpa_supplicant.conf";
 
 // Removes the leftovers beside both files; the menu's start runs it before
 // any save. Also removes the "hostapd.conf.XXXXXX" copies that saves made
-// before they were named as every atomic save is. The number removed.
+// before they were named as every atomic save is (mixed-case or with a
+// digit, as mkstemp makes them). The number removed.
 int removeLeftoverWifiSaves();

@@ -67,7 +67,9 @@ TEST(WifiConfLeftovers, FormerTemporariesOfTheHotspotFileGo)
     sandbox::writeFile(kHostapdConf, kHostapdBase);
     const std::string gone[] = {"/etc/wifi/hostapd.conf.Ab12Cd", "/etc/wifi/hostapd.conf.x9Y8z7",
                                 "/etc/wifi/hostapd.conf.tmp-Qw3rTy", "/etc/wifi/wpa_supplicant.conf.tmp-a1b2c3"};
-    const std::string kept[] = {"/etc/wifi/hostapd.conf.bak", "/etc/wifi/hostapd.conf.Ab12C!",
+    // A word of one case is a name somebody gave, not one mkstemp made.
+    const std::string kept[] = {"/etc/wifi/hostapd.conf.bak",     "/etc/wifi/hostapd.conf.backup",
+                                "/etc/wifi/hostapd.conf.BACKUP",  "/etc/wifi/hostapd.conf.Ab12C!",
                                 "/etc/wifi/hostapd.conf.Ab12Cde", "/etc/wifi/udhcpd.conf.Ab12Cd"};
     for (const std::string &path : gone)
         sandbox::writeFile(path, "wpa_passphrase=secret\n");
