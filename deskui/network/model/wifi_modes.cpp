@@ -2,7 +2,6 @@
 
 #include "common/child_process.h"
 #include "common/logger.h"
-#include "common/process_lookup.h"
 #include "deskui/network/model/process_signals.h"
 #include "deskui/network/model/wifi_mac_file.h"
 
@@ -18,18 +17,23 @@ std::mutex sModeSwitchLock;
 // returns once it has read its configuration.
 constexpr int kIfconfigTimeoutMs = 5000;
 constexpr int kDaemonStartTimeoutMs = 10000;
+
+// By name, not by an id looked up before the switch lock was taken: a switch
+// that ran meanwhile may have started another access point.
+void endAccessPointDaemons(bool withHostapd)
+{
+    if (withHostapd)
+        signalProcessesNamed("hostapd", SIGTERM);
+    signalProcessesNamed("udhcpd", SIGKILL);
+}
 } // namespace
 
 void switch2WpaMode(int hostapdPid)
 {
     std::lock_guard<std::mutex> hold(sModeSwitchLock);
-    if (hostapdPid > 0) {
+    if (hostapdPid > 0)
         oprintf("%s kill hostapd %d\n", __func__, hostapdPid);
-        kill(hostapdPid, SIGTERM);
-    }
-    int udhcpd = check_process_exist("udhcpd", 0, 0);
-    if (udhcpd > 0)
-        kill(udhcpd, SIGKILL);
+    endAccessPointDaemons(hostapdPid > 0);
     runWaited({"ifconfig", "wlan0", "down"}, kIfconfigTimeoutMs);
     signalProcessesNamed("wpa_supplicant", SIGTERM);
     signalProcessesNamed("udhcpc", SIGKILL);
@@ -59,10 +63,5 @@ void swicth2ApMode()
 void stopAccessPoint()
 {
     std::lock_guard<std::mutex> hold(sModeSwitchLock);
-    int hostapd = check_process_exist("hostapd", 0, 0);
-    if (hostapd > 0)
-        kill(hostapd, SIGTERM);
-    int udhcpd = check_process_exist("udhcpd", 0, 0);
-    if (udhcpd > 0)
-        kill(udhcpd, SIGKILL);
+    endAccessPointDaemons(true);
 }

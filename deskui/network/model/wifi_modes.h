@@ -7,8 +7,8 @@
 // monitor's own correction can ask at once, and two switches interleaved
 // start two access points, of which leaving the mode ends only one.
 
-// Leaves access-point mode (ending hostapdPid when it is positive) and starts
-// the station daemons.
+// Leaves access-point mode (ending every hostapd when hostapdPid, the one
+// found running, is positive) and starts the station daemons.
 void switch2WpaMode(int hostapdPid);
 // Leaves station mode and starts the access point from /etc/wifi/hostapd.conf.
 void swicth2ApMode();
