@@ -1,9 +1,9 @@
 #include "deskui/settings/sd_card_test.h"
 
 #include "common/logger.h"
+#include "deskui/shell/monotonic.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -15,12 +15,6 @@ constexpr int kBlocks = 2048;
 constexpr int kBlockSize = 1024;
 constexpr int kBytes = kBlocks * kBlockSize;
 constexpr int kNoticeMs = 100;
-
-long long monotonicMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 void fail(SdCardTestProgress &progress, const char *format, const char *path, int error)
 {
