@@ -41,8 +41,6 @@ struct BtState {
     unsigned getdevsAnswers = 0;
     std::map<std::string, unsigned> connectAnswers;
     std::map<std::string, unsigned> removeAnswers;
-    // Remove answers without an address, which answer any waiting remove.
-    unsigned bareRemoveAnswers = 0;
 };
 
 BtState &bt()
@@ -352,7 +350,11 @@ void handleRemove(const BtResult &result)
             bt().removed.push_back(result.device.address);
             ++bt().removeAnswers[result.device.address];
         } else {
-            ++bt().bareRemoveAnswers;
+            // The daemon names the address only when it has one as text: a
+            // bare answer answers every remove waiting, each of which has
+            // its entry from the start of its wait.
+            for (auto &answered : bt().removeAnswers)
+                ++answered.second;
         }
         bt().cond.notify_all();
     }
@@ -383,21 +385,18 @@ int addressRequest(const char *verb, const std::string &address, int timeoutMs,
     if (address.empty())
         return -1;
     sCheckCurrentDevices = false;
-    unsigned before, bareBefore;
+    unsigned before;
     {
         std::lock_guard<std::mutex> hold(bt().lock);
         before = (bt().*answers)[address];
-        bareBefore = bt().bareRemoveAnswers;
     }
-    const bool remove = answers == &BtState::removeAnswers;
     // A request that could not be sent has no answer to wait for.
     if (btRequest(std::string(verb) + " " + address) != 0) {
         sCheckCurrentDevices = true;
         return -1;
     }
-    bool answered = waitForAnswer(wifiPauseMs(timeoutMs), [&](BtState &s) {
-        return (s.*answers)[address] != before || (remove && s.bareRemoveAnswers != bareBefore);
-    });
+    bool answered =
+        waitForAnswer(wifiPauseMs(timeoutMs), [&](BtState &s) { return (s.*answers)[address] != before; });
     if (!answered) {
         if (strcmp(verb, "connect") == 0)
             oprintf("connect bluetooth device timeout %d\n", timeoutMs);
