@@ -86,3 +86,9 @@ WholeFile readWholeFile(const char *path, size_t maxBytes, std::string *bytes)
     close(fd);
     return WholeFile::Read;
 }
+
+bool sameFileVersion(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}

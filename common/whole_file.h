@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <sys/stat.h>
 
 // The small-file readers of the daemons, the overlay and the stick daemon
 // among them, which link nothing else of the shared library. Files are
@@ -21,3 +22,8 @@ enum class WholeFile { Read, Missing, Unreadable };
 // The whole of a regular file of at most maxBytes in *bytes. Missing when it
 // cannot be opened; Unreadable when it is no regular file or is larger.
 WholeFile readWholeFile(const char *path, size_t maxBytes, std::string *bytes);
+
+// True when two looks at a path (stat) found the same file unchanged: the
+// same file, size and modification time. Readers that keep what they made of
+// a file use it to read it again only once it changed.
+bool sameFileVersion(const struct stat &a, const struct stat &b);

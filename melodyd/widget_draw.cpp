@@ -25,16 +25,7 @@ std::string sPlayingFile;
 // or the file replaced, forgets it.
 struct RefusedCover {
     std::string file;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = -1;
-    struct timespec modified = {};
-
-    bool sameFile(const std::string &path, const struct stat &st) const
-    {
-        return path == file && st.st_dev == device && st.st_ino == inode && st.st_size == size &&
-               st.st_mtim.tv_sec == modified.tv_sec && st.st_mtim.tv_nsec == modified.tv_nsec;
-    }
+    struct stat seen = {};
 };
 RefusedCover sRefused;
 
@@ -110,16 +101,11 @@ SDL_Surface *loadCover(const std::string &path)
         return nullptr;
     struct stat st;
     bool known = stat(file.c_str(), &st) == 0;
-    if (known && sRefused.sameFile(file, st))
+    if (known && file == sRefused.file && sameFileVersion(st, sRefused.seen))
         return nullptr;
     SDL_Surface *image = widget_decode_cover(file.c_str());
-    if (!image && known) {
-        sRefused.file = file;
-        sRefused.device = st.st_dev;
-        sRefused.inode = st.st_ino;
-        sRefused.size = st.st_size;
-        sRefused.modified = st.st_mtim;
-    }
+    if (!image && known)
+        sRefused = RefusedCover{file, st};
     return image ? widget_fit_cover(image) : nullptr;
 }
 

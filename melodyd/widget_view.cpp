@@ -52,8 +52,7 @@ const TagDump &currentTagDump()
         sDump = DumpCache();
         return sDump.dump;
     }
-    if (sDump.valid && st.st_ino == sDump.seen.st_ino && st.st_size == sDump.seen.st_size &&
-        st.st_mtim.tv_sec == sDump.seen.st_mtim.tv_sec && st.st_mtim.tv_nsec == sDump.seen.st_mtim.tv_nsec)
+    if (sDump.valid && sameFileVersion(st, sDump.seen))
         return sDump.dump;
     std::string text;
     sDump = DumpCache();
