@@ -213,10 +213,7 @@ void setupDevice()
 
 void startBackgroundMusic()
 {
-    int volume = GetKeyShm(&gShmInfo, SLOT_BGM_VOLUME) * 64 / 20;
-    restartBackgroundMusic();
-    setMusicVolume(volume);
-    oprintf("restore background music volume %d\n", volume);
+    oprintf("restore background music volume %d\n", restoreBackgroundMusic());
 }
 
 // The game counts come from the cache databases on a thread of their own

@@ -339,10 +339,7 @@ SoundTestWindow::~SoundTestWindow()
 {
     // First, so that no level ends while the window goes.
     mTimer.stop();
-    int volume = GetKeyShm(&gShmInfo, SLOT_BGM_VOLUME) * 64 / 20;
-    restartBackgroundMusic();
-    setMusicVolume(volume);
-    oprintf("restore volume %d\n", volume);
+    oprintf("restore volume %d\n", restoreBackgroundMusic());
 }
 
 void SoundTestWindow::playStepVolume()

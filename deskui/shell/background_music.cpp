@@ -1,5 +1,6 @@
 #include "deskui/shell/background_music.h"
 
+#include "common/settings_store.h"
 #include "deskui/shell/event_pump.h"
 #include "deskui/shell/theme.h"
 
@@ -25,4 +26,12 @@ void setMusicVolume(int volume)
     std::lock_guard<std::mutex> hold(gMixerLock);
     if (smixeropend)
         Mix_VolumeMusic(volume);
+}
+
+int restoreBackgroundMusic()
+{
+    int volume = GetKeyShm(&gShmInfo, SLOT_BGM_VOLUME) * 64 / 20;
+    restartBackgroundMusic();
+    setMusicVolume(volume);
+    return volume;
 }
