@@ -204,7 +204,7 @@ int MenuWindow::eventHandling()
 {
     if (!mList) {
         int code = wait_event(nullptr);
-        if ((code == CODE_A || code == CODE_B) && !isConfirmCode(code))
+        if (isBackCode(code))
             return CODE_BACK;
         return -1;
     }

@@ -44,11 +44,6 @@ bool isStorageEvent(int code)
            code == CODE_EXTUDISK_REMOVED;
 }
 
-bool isBackCode(int code)
-{
-    return (code == CODE_A || code == CODE_B) && !isConfirmCode(code);
-}
-
 EmuList *emuListOf(int title)
 {
     return title == TAB_GAMES ? &gEmuList : title == TAB_BESTS ? &gBestEmuList : nullptr;

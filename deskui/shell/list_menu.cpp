@@ -19,6 +19,11 @@ bool isConfirmCode(int code)
     return (code == CODE_A && swap == 0) || (code == CODE_B && swap != 0);
 }
 
+bool isBackCode(int code)
+{
+    return (code == CODE_A || code == CODE_B) && !isConfirmCode(code);
+}
+
 void ListMenu::restorePos(int pos, int first, int last)
 {
     int count = getListNum();

@@ -69,3 +69,6 @@ private:
 
 // The confirm-button swap (setting slot 19): true when code confirms.
 bool isConfirmCode(int code);
+// True when code is the back button under that swap: A or B, whichever does
+// not confirm.
+bool isBackCode(int code);

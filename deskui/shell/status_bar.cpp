@@ -342,7 +342,7 @@ void takeBackButton(const std::function<void()> &onBack, bool *asked, std::vecto
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         int code = wait_event(&event);
-        if ((code == CODE_A || code == CODE_B) && !isConfirmCode(code)) {
+        if (isBackCode(code)) {
             if (!*asked) {
                 *asked = true;
                 onBack();
