@@ -96,7 +96,12 @@ KillFigures killDuringSaves(const KillDuringSaves &run)
     // The delay before a kill is drawn from twice the time a save takes, so
     // that most kills land inside a save rather than between two.
     double saveMicros = 200;
-    for (int round = 0; round < run.kills; ++round) {
+    // On a busy machine one part of a save (the sync after its rename) can
+    // take so much of its time that every kill lands there; the kills then
+    // go on, up to three times as many, until both sides of the rename were
+    // hit.
+    auto oneSideOnly = [&figures] { return figures.oldContent == 0 || figures.newContent == 0; };
+    for (int round = 0; round < run.kills || (oneSideOnly() && round < 3 * run.kills); ++round) {
         int pipeFds[2];
         if (pipe2(pipeFds, O_CLOEXEC) != 0) {
             figures.failure = "pipe: " + std::string(strerror(errno));
@@ -174,7 +179,7 @@ void expectSoundAfterKills(const char *what, const KillDuringSaves &run)
     printf("%s: %d kills during %ld saves: old content %d, new content %d, temporary file left %d\n", what,
            figures.kills, figures.saves, figures.oldContent, figures.newContent, figures.leftovers);
     EXPECT_EQ(figures.failure, "") << what;
-    EXPECT_EQ(figures.kills, run.kills) << what;
+    EXPECT_GE(figures.kills, run.kills) << what;
     EXPECT_GT(figures.oldContent, 0) << what;
     EXPECT_GT(figures.newContent, 0) << what;
 }

@@ -20,7 +20,7 @@ struct KillDuringSaves {
     // null when the program has no such step (leftovers are then removed by
     // the harness, after being checked).
     std::function<void()> startUpCleanup;
-    int kills = 1000;
+    int kills = 1000;  // at least; more while the kills all landed on one side of the renames
 };
 
 struct KillFigures {
